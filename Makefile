@@ -1,0 +1,31 @@
+# Quick start: `make run` builds and converts the bundled sample; `make test`
+# builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+RELEASE_DIR ?= build/release
+TEST_DIR ?= build/test
+PREFIX ?= /usr/local
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all release run test deps install clean
+
+all: release
+
+deps:
+	@bash scripts/ensure-deps.sh
+
+release: deps
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVT_BUILD_TESTS=OFF
+	cmake --build $(RELEASE_DIR)
+
+run: release
+	@bash scripts/run-sample.sh $(RELEASE_DIR)
+
+test: deps
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVT_SANITIZE=ON -DKVT_WERROR=ON
+	cmake --build $(TEST_DIR)
+	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+
+install: release
+	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
+
+clean:
+	rm -rf build

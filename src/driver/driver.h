@@ -1,0 +1,14 @@
+// The program: start-up, the command line, the conversion, the finishing steps
+// and the one error trap.
+#ifndef KVT_DRIVER_DRIVER_H_
+#define KVT_DRIVER_DRIVER_H_
+
+namespace kvt {
+
+// Runs kvt with the process arguments and returns the exit status:
+// 0 done or usage screen, 1 failure, 130 aborted.
+int runKvt(int argc, char** argv);
+
+}  // namespace kvt
+
+#endif  // KVT_DRIVER_DRIVER_H_

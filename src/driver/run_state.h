@@ -1,0 +1,37 @@
+// The driver's working state for one run.
+#ifndef KVT_DRIVER_RUN_STATE_H_
+#define KVT_DRIVER_RUN_STATE_H_
+
+#include <cstdint>
+#include <string>
+
+#include "text/sjis.h"
+
+namespace kvt {
+
+// fileState values.
+constexpr int kFileStateNone = 0;
+constexpr int kFileStatePreConverted = 1;  // temporary files exist
+constexpr int kFileStateOptionalTable = 999;
+
+struct RunState {
+  int fileState = kFileStateNone;
+  // File names keep the user's spelling; naming rules and extension tests look at
+  // their upper-cased form, which has the same byte positions.
+  std::string userInputFileName;  // as given on the command line
+  std::string inputFileName;      // the file actually read ("ZEPWA$$$.BRL" after pre-conversion)
+  std::string inputBaseName;
+  std::string outputBaseName;
+  std::string outputExtension;
+  SjisString inputLine;
+  SjisString outputLine;
+  SjisString lookaheadLine;
+  bool lookaheadPending = false;
+  long blankLineRun = 0;
+  std::int16_t foreignQuoteCarry = 0;
+  std::string greekCellOrder;
+};
+
+}  // namespace kvt
+
+#endif  // KVT_DRIVER_RUN_STATE_H_

@@ -1,0 +1,37 @@
+// The input file's kind, its pre-conversion by the outside converter hlb, and
+// the two line functions that the main loop applies to every line read.
+#ifndef KVT_INPUT_INPUT_KIND_H_
+#define KVT_INPUT_INPUT_KIND_H_
+
+#include <functional>
+#include <string_view>
+
+#include "driver/run_state.h"
+#include "driver/settings.h"
+#include "text/sjis.h"
+
+namespace kvt {
+
+inline constexpr const char* kTempJoinedFile = "ZEPWA$$$.BSE";
+inline constexpr const char* kTempBrailleFile = "ZEPWA$$$.BRL";
+
+// Settles the input kind from the extension (".BRF" becomes Nabcc) and runs hlb
+// when the file needs it; then state.inputFileName is "ZEPWA$$$.BRL" and
+// state.fileState is kFileStatePreConverted. `checkAbort` is called after each
+// hlb run returns (it throws when the user asked to abort).
+// REQUIRES: settings.inputKind is Auto or Convert.
+void prepareInput(RunState& state, ConversionSettings& settings,
+                  const std::function<void()>& checkAbort);
+
+// Deletes every "ZEPWA$$$.B*" in the working directory.
+void deleteTemporaryFiles();
+
+// The empty string for a ruled separator line, else the line itself.
+SjisString clearRuledLine(std::string_view line);
+
+// Single bytes 0x60-0x7F become 0x40-0x5F; double-byte characters are copied.
+SjisString foldNabccCase(std::string_view line);
+
+}  // namespace kvt
+
+#endif  // KVT_INPUT_INPUT_KIND_H_

@@ -1,0 +1,40 @@
+#include "text/kvt_error.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace kvt {
+
+int errorCodeFromErrno(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+      return kErrFileNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return kErrPermissionDenied;
+    case ENOSPC:
+    case EDQUOT:
+      return kErrDiskFull;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EISDIR:
+      return kErrBadFileName;
+    case EIO:
+      return kErrDeviceIo;
+    case ENXIO:
+    case ENODEV:
+      return kErrDeviceUnavailable;
+    case ENOMEDIUM:
+      return kErrDiskNotReady;
+    default:
+      return kErrGeneral;
+  }
+}
+
+void raiseErrno(int err, const std::string& context) {
+  throw KvtError(errorCodeFromErrno(err), context + ": " + std::strerror(err));
+}
+
+}  // namespace kvt

@@ -1,0 +1,45 @@
+// The program's single failure type: every failure anywhere is thrown as a
+// KvtError carrying its error code and caught once by the driver, which shows
+// the Japanese message of that code.
+#ifndef KVT_TEXT_KVT_ERROR_H_
+#define KVT_TEXT_KVT_ERROR_H_
+
+#include <stdexcept>
+#include <string>
+
+namespace kvt {
+
+// Error codes the error trap tells apart; any other code gets the general message.
+constexpr int kErrIllegalFunctionCall = 5;  // an argument outside an operation's range
+constexpr int kErrSubscriptOutOfRange = 9;
+constexpr int kErrBadFileNameOrNumber = 52;
+constexpr int kErrFileNotFound = 53;
+constexpr int kErrDeviceIo = 57;
+constexpr int kErrDiskFull = 61;
+constexpr int kErrReadPastEnd = 62;
+constexpr int kErrBadFileName = 64;
+constexpr int kErrDeviceUnavailable = 68;
+constexpr int kErrPermissionDenied = 70;
+constexpr int kErrDiskNotReady = 71;
+constexpr int kErrGeneral = 1;  // not in the message table: "エラーが発生しました"
+
+class KvtError : public std::runtime_error {
+ public:
+  explicit KvtError(int code, const std::string& detail = {})
+      : std::runtime_error(detail.empty() ? "kvt error " + std::to_string(code) : detail),
+        code_(code) {}
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// Maps an errno value to the error code whose message fits it.
+int errorCodeFromErrno(int err);
+
+// Throws KvtError with the code that fits `err`; `context` is kept for debugging.
+[[noreturn]] void raiseErrno(int err, const std::string& context);
+
+}  // namespace kvt
+
+#endif  // KVT_TEXT_KVT_ERROR_H_

@@ -1,0 +1,21 @@
+// The cell-by-cell walk from a line of NABCC Braille to half-width kana text.
+#ifndef KVT_TRANSLATE_BRAILLE_TRANSLATOR_H_
+#define KVT_TRANSLATE_BRAILLE_TRANSLATOR_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "text/sjis.h"
+
+namespace kvt {
+
+// Translates one logical line. `foreignQuoteCarry` links consecutive lines: non-zero
+// on entry starts the line inside a foreign-language quotation; on exit it is 1 when
+// one is still open (an empty line leaves it unchanged). `greekCellOrder` is
+// kGreekCellOrder, or empty for half-width katakana output. Never fails.
+SjisString translateBrailleLine(std::string_view line, std::int16_t& foreignQuoteCarry,
+                                std::string_view greekCellOrder);
+
+}  // namespace kvt
+
+#endif  // KVT_TRANSLATE_BRAILLE_TRANSLATOR_H_

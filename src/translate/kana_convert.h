@@ -1,0 +1,20 @@
+// Conversions between half-width katakana, full-width hiragana and full-width
+// katakana, with the voicing marks split off or recombined.
+#ifndef KVT_TRANSLATE_KANA_CONVERT_H_
+#define KVT_TRANSLATE_KANA_CONVERT_H_
+
+#include <string_view>
+
+#include "driver/settings.h"
+#include "text/sjis.h"
+
+namespace kvt {
+
+// Each raises error 5 on a double-byte character with an invalid trail byte.
+SjisString toHalfKatakana(std::string_view text);
+SjisString toFullHiragana(std::string_view text, HalfWidthMode halfWidthMode);
+SjisString toFullKatakana(std::string_view text);
+
+}  // namespace kvt
+
+#endif  // KVT_TRANSLATE_KANA_CONVERT_H_

@@ -1,0 +1,39 @@
+// One input line to one output line: translation, kana orthography, the output
+// form, the Ichitaro space markers; and the space cut of switch C.
+#ifndef KVT_TRANSLATE_LINE_TRANSLATOR_H_
+#define KVT_TRANSLATE_LINE_TRANSLATOR_H_
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "driver/settings.h"
+#include "text/sjis.h"
+
+namespace kvt {
+
+// Stands for a full-width space in Ichitaro output.
+inline constexpr std::string_view kSpaceMarker = "\xFC\xFC";
+
+// Words kept in katakana, in half-width katakana: two built in, then up to 100
+// from "KVT-M.TBL".
+struct WordList {
+  static constexpr int kMaxWords = 102;
+  std::vector<SjisString> words = {"\xCB\xDF\xAD\xB0", "\xCB\xAD\xB0"};  // ﾋﾟｭｰ, ﾋｭｰ
+};
+
+// Returns outputLine for inputLine (already cleaned and substituted for Braille
+// input). `greekCellOrder` as for translateBrailleLine.
+SjisString translateLine(std::string_view inputLine, std::int16_t& foreignQuoteCarry,
+                         const ConversionSettings& settings, const WordList& wordList,
+                         std::string_view greekCellOrder);
+
+// The orthography rules, in order, on half-width translator output.
+void postProcessKana(SjisString& outputLine, const WordList& wordList);
+
+// Switch C: a run of k spaces keeps k div 2 of them.
+void applySpaceCut(SjisString& outputLine, OutputMode outputMode);
+
+}  // namespace kvt
+
+#endif  // KVT_TRANSLATE_LINE_TRANSLATOR_H_
