@@ -1,4 +1,5 @@
-// The two binary side files of the Ichitaro batch-input document.
+// The two binary side files of the Ichitaro batch-input document; their byte
+// layouts are in output/side_file_format.h.
 #ifndef KVT_OUTPUT_ICHITARO_FILES_H_
 #define KVT_OUTPUT_ICHITARO_FILES_H_
 
@@ -6,18 +7,26 @@
 #include <string>
 
 #include "output/line_shaping.h"
+#include "output/side_file_format.h"
 
 namespace kvt {
-
-inline constexpr std::size_t kControlTemplateLength = 1796;
 
 // The 1,796-byte control block with the template's own text length (2).
 std::string buildControlTemplate();
 
+// The side file names for an output base name, so that the driver can check
+// them against the input file before anything is written.
+std::string attributeFileName(const std::string& base);
+std::string controlFileName(const std::string& base);
+
 // Writes base + ".ATR" and returns textLength, the bytes the records cover.
+// Every failure (create, delete, write, close) throws KvtError with the code
+// of its errno.
 std::int64_t writeAttributeFile(const std::string& base, const AttributeRunList& runList);
 
-// Writes base + ".CTL": the template with textLength at bytes 14-17.
+// Writes base + ".CTL": the template with textLength at bytes 14-17. The field
+// is 32 bits wide: a larger textLength is stored modulo 2^32.
+// REQUIRES: controlTemplate is kControlTemplateLength bytes (else KvtError(5)).
 void writeControlFile(const std::string& base, const std::string& controlTemplate,
                       std::int64_t textLength);
 

@@ -1,0 +1,248 @@
+#include "output/ichitaro_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "text/kvt_error.h"
+
+namespace kvt {
+namespace {
+
+// The control template in compact form: the template length, the number of
+// groups, then the groups. A group of count n > 0 is followed by n words that
+// are appended in order; one of count n < 0 by one word appended -n times.
+// Each word becomes 2 bytes, low byte first, two's complement.
+// clang-format off
+constexpr std::int16_t kControlTemplateData[] = {
+    1796, 45,
+    3, 12374, 11827, 12592,  // "V03.01"
+    -4, 0,
+    6, 2, 0, 1, 0, 2570, 1820,  // 32-bit 2 (the text length), 32-bit 1
+    -2, 1,
+    1, 999,
+    -2, 200,
+    6, 250, 300, 72, 30, 1, 0,
+    -2, 1,
+    -2, 0,
+    2, 1024, 768,
+    -114, 0,
+    8, 8, 16, 24, 32, 40, 48, 56, 64,
+    -24, 0,
+    -2, 8,
+    7, 16, 24, 32, 40, 48, 56, 64,
+    -4, 0,
+    1, 8,
+    -12, -1,
+    -3, 0,
+    5, 500, 16, 89, 1, 49,
+    -400, 0,
+    1, -1,
+    -127, 0,
+    -4, -1,
+    -4, 0,
+    32, -8722, 30651, -8722, 30651, -17545, -4387, -17545, -4387, 28728, -15904, 1923, 7182,
+    3612, -31993, -7999, 14448, 8721, -30652, 8721, -30652, 17544, 4386, 17544, 4386, 513,
+    2052, 8208, -32704, 16512, 4128, 1032, 258,
+    -4, -21846,
+    -4, 255,
+    -4, -30584,
+    4, 255, 0, 255, 0,
+    -4, -32640,
+    1, 255,
+    -3, 0,
+    -4, 21930,
+    -4, -171,
+    5, -30465, -30584, -30465, -30584, -1,
+    -3, -16192,
+    1, -32513,
+    -3, -32640,
+    16, 17025, 6180, 9240, -32446, 204, 51, 204, 51, 4369, 17476, 4369, 17476, 170, 85, 170, 85,
+    -4, 170,
+    9, 136, 0, 34, 0, 136, 0, 136, 0, 128,
+    -3, 0,
+    41, 5128, 16674, 128, 0, 12465, 6915, -16168, -29428, 4224, 8194, 2049, 1088, 511, 257,
+    4351, 4112, 7176, -16094, 384, 1026, -15421, 15555, 15420, -15556, 2048, 10772, 10837,
+    2068, 170, 128, 136, 128, -32640, 15937, 2056, -7404, -1, -13108, -3856, -456, -820,
+    -3, -1,
+};
+// clang-format on
+static_assert(std::size(kControlTemplateData) == 223);
+
+// Bytes the groups expand to, or -1 when the data does not hold exactly the
+// announced number of groups.
+constexpr long expandedLength() {
+  const std::size_t size = std::size(kControlTemplateData);
+  long bytes = 0;
+  std::size_t at = 2;
+  for (int group = 0; group < kControlTemplateData[1]; ++group) {
+    if (at >= size) return -1;
+    const int count = kControlTemplateData[at];
+    const std::size_t words = count > 0 ? static_cast<std::size_t>(count) : 1;
+    if (count == 0 || at + 1 + words > size) return -1;
+    bytes += 2L * (count > 0 ? count : -count);
+    at += 1 + words;
+  }
+  return at == size ? bytes : -1;
+}
+static_assert(kControlTemplateData[0] == kControlTemplateLength);
+static_assert(expandedLength() == static_cast<long>(kControlTemplateLength),
+              "the groups fill the template exactly, so nothing is cut");
+
+void appendWord(std::string& out, std::int16_t word) {
+  const auto bits = static_cast<std::uint16_t>(word);
+  out.push_back(static_cast<char>(bits & 0xFF));
+  out.push_back(static_cast<char>(bits >> 8));
+}
+
+// A side file open for writing from byte 0, written through a buffer. Every
+// failure throws KvtError with the code of its errno; a file abandoned by an
+// exception is closed unchecked as it stands.
+class SideFileWriter {
+ public:
+  // createSideFile: opens without truncating; a file longer than 1 byte is
+  // deleted and created anew, while a 1-byte file keeps its byte until it is
+  // overwritten.
+  explicit SideFileWriter(std::string name) : name_(std::move(name)) {
+    for (;;) {
+      fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+      if (fd_ < 0) raiseErrno(errno, "create " + name_);
+      struct stat status {};
+      if (::fstat(fd_, &status) != 0) fail("stat");
+      if (status.st_size <= 1) break;
+      if (::close(fd_) != 0) {
+        fd_ = -1;
+        raiseErrno(errno, "close " + name_);
+      }
+      fd_ = -1;
+      if (::unlink(name_.c_str()) != 0) raiseErrno(errno, "delete " + name_);
+    }
+    buffer_.reserve(kBufferSize);
+  }
+
+  SideFileWriter(const SideFileWriter&) = delete;
+  SideFileWriter& operator=(const SideFileWriter&) = delete;
+
+  ~SideFileWriter() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  void append(std::string_view bytes) {
+    if (buffer_.size() + bytes.size() > kBufferSize) flush();
+    if (bytes.size() >= kBufferSize) {
+      writeAll(bytes);
+    } else {
+      buffer_.append(bytes);
+    }
+  }
+
+  // Writes what is buffered and closes the file; a failing close (a full disk
+  // can show there) throws like a failing write.
+  void finish() {
+    flush();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) raiseErrno(errno, "close " + name_);
+  }
+
+ private:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+  [[noreturn]] void fail(const char* what) {
+    const int err = errno;
+    ::close(fd_);
+    fd_ = -1;
+    raiseErrno(err, std::string(what) + " " + name_);
+  }
+
+  void flush() {
+    writeAll(buffer_);
+    buffer_.clear();
+  }
+
+  void writeAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        fail("write");
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+  }
+
+  std::string name_;
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+}  // namespace
+
+std::string buildControlTemplate() {
+  std::string controlTemplate;
+  controlTemplate.reserve(kControlTemplateLength);
+  std::size_t at = 2;
+  for (int group = 0; group < kControlTemplateData[1]; ++group) {
+    const int count = kControlTemplateData[at++];
+    if (count > 0) {
+      for (int i = 0; i < count; ++i) appendWord(controlTemplate, kControlTemplateData[at++]);
+    } else {
+      const std::int16_t word = kControlTemplateData[at++];
+      for (int i = 0; i < -count; ++i) appendWord(controlTemplate, word);
+    }
+  }
+  controlTemplate.resize(static_cast<std::size_t>(kControlTemplateData[0]));
+  return controlTemplate;
+}
+
+std::string attributeFileName(const std::string& base) { return base + kAttributeFileExtension; }
+std::string controlFileName(const std::string& base) { return base + kControlFileExtension; }
+
+std::int64_t writeAttributeFile(const std::string& base, const AttributeRunList& runList) {
+  SideFileWriter file(attributeFileName(base));
+  std::int64_t textLength = 0;
+  char record[kAttributeRecordSize] = {0, 0, 0, 0, 0};
+  const auto writeRecord = [&](unsigned char attribute, unsigned count) {
+    record[kAttributeByteOffset] = static_cast<char>(attribute);
+    record[kAttributeCountOffset] = static_cast<char>(count);
+    file.append(std::string_view(record, kAttributeRecordSize));
+  };
+  for (const std::int64_t run : runList.runs) {
+    const unsigned char attribute = run < 0 ? kAttributeUnmarked : kAttributeMarked;
+    const std::int64_t bytes = run < 0 ? -run : run;
+    textLength += bytes;
+    for (std::int64_t full = bytes / kMaxRecordCount; full > 0; --full) {
+      writeRecord(attribute, kMaxRecordCount);
+    }
+    if (const auto rest = static_cast<unsigned>(bytes % kMaxRecordCount); rest > 0) {
+      writeRecord(attribute, rest);
+    }
+  }
+  file.finish();
+  return textLength;
+}
+
+void writeControlFile(const std::string& base, const std::string& controlTemplate,
+                      std::int64_t textLength) {
+  if (controlTemplate.size() != kControlTemplateLength) {
+    throw KvtError(kErrIllegalFunctionCall, "control template of the wrong size");
+  }
+  std::string block = controlTemplate;
+  const auto value = static_cast<std::uint64_t>(textLength);
+  for (std::size_t i = 0; i < kControlTextLengthSize; ++i) {
+    block[kControlTextLengthOffset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  }
+  SideFileWriter file(controlFileName(base));
+  file.append(block);
+  file.finish();
+}
+
+}  // namespace kvt
