@@ -1,0 +1,479 @@
+#include "translate/braille_translator.h"
+
+#include <cstddef>
+#include <vector>
+
+#include "translate/code_tables.h"
+
+namespace kvt {
+namespace {
+
+// How cells are read: as kana, or as letters after the foreign-letter sign, inside a
+// foreign-language quotation, or after a capital sign in front of a letter.
+enum class TranslatorMode { KanaMode, ForeignWordMode, ForeignQuoteMode, CapitalWordMode };
+
+// The current cell once it has been dealt with completely.
+constexpr int kEmpty = -1;
+// Look-ahead results that are no single-byte character.
+constexpr int kLineEnd = -1;
+constexpr int kWide = 0x100;
+
+constexpr char kVoicedMark = '\xDE';      // ﾞ
+constexpr char kSemiVoicedMark = '\xDF';  // ﾟ
+
+// Cells that prefix the next cell in kana reading; a cell's position here (1-11) is
+// what pendingPrefix holds. 0x22 voiced, `,` semi-voiced, `@` `^` `.` contracted,
+// `5` `4` `_` special sounds, `#` number sign, `;` foreign letters, `8` quotation.
+constexpr std::string_view kPrefixCellList = "\x22,@^.54_#;8";
+
+// Digit cells and what each is written as inside a number.
+constexpr std::string_view kDigitCellString = "JABCDEFGHI1'3";
+constexpr std::string_view kDigitCharString = "0123456789.,:";
+
+// After the semi-voiced prefix: ﾊ ﾋ ﾌ ﾍ ﾎ, then signs; anything else is a capital sign.
+constexpr std::string_view kSemiVoicedCells = "UVX&! '-2";
+
+// A contracted-sound prefix: the kana at position j of `kana` is written as the pair at
+// 2j-1, 2j of `pairs`; the first `markedCount` kana get `mark` between the two halves.
+struct ContractedSounds {
+  std::string_view kana;
+  std::string_view pairs;
+  char mark;
+  int markedCount;
+};
+
+// Indexed by pendingPrefix - 3.
+constexpr ContractedSounds kContractedSounds[] = {
+    // dot 4: ｴｾﾁﾃｶｸｺｻｽｿﾀﾂﾄﾅﾇﾉﾊﾌﾎﾏﾑﾓﾗﾙﾛ → ｲｪ ｼｪ ﾃｨ ﾁｪ ｷｬ ｷｭ ｷｮ ｼｬ ｼｭ ｼｮ ﾁｬ ﾁｭ ﾁｮ ﾆｬ ﾆｭ ﾆｮ
+    // ﾋｬ ﾋｭ ﾋｮ ﾐｬ ﾐｭ ﾐｮ ﾘｬ ﾘｭ ﾘｮ
+    {"\xB4\xBE\xC1\xC3\xB6\xB8\xBA\xBB\xBD\xBF\xC0\xC2\xC4\xC5\xC7\xC9\xCA\xCC\xCE\xCF\xD1\xD3\xD7"
+     "\xD9\xDB",
+     "\xB2\xAA\xBC\xAA\xC3\xA8\xC1\xAA\xB7\xAC\xB7\xAD\xB7\xAE\xBC\xAC\xBC\xAD\xBC\xAE\xC1\xAC\xC1"
+     "\xAD\xC1\xAE\xC6\xAC\xC6\xAD\xC6\xAE\xCB\xAC\xCB\xAD\xCB\xAE\xD0\xAC\xD0\xAD\xD0\xAE\xD8\xAC"
+     "\xD8\xAD\xD8\xAE",
+     0, 0},
+    // dots 45: ｶｸｺｻｽｿﾀﾂﾄﾊﾌﾎﾁｾ → ｷﾞｬ ｷﾞｭ ｷﾞｮ ｼﾞｬ ｼﾞｭ ｼﾞｮ ﾁﾞｬ ﾁﾞｭ ﾁﾞｮ ﾋﾞｬ ﾋﾞｭ ﾋﾞｮ ﾃﾞｨ ｼﾞｪ
+    {"\xB6\xB8\xBA\xBB\xBD\xBF\xC0\xC2\xC4\xCA\xCC\xCE\xC1\xBE",
+     "\xB7\xAC\xB7\xAD\xB7\xAE\xBC\xAC\xBC\xAD\xBC\xAE\xC1\xAC\xC1\xAD\xC1\xAE\xCB\xAC\xCB\xAD\xCB"
+     "\xAE\xC3\xA8\xBC\xAA",
+     kVoicedMark, 14},
+    // dots 46: ﾊﾌﾎﾂﾕ → ﾋﾟｬ ﾋﾟｭ ﾋﾟｮ ﾃｭ ﾌｭ
+    {"\xCA\xCC\xCE\xC2\xD5", "\xCB\xAC\xCB\xAD\xCB\xAE\xC3\xAD\xCC\xAD", kSemiVoicedMark, 3},
+    // dots 26: ｲｴｵｶｷｹｺﾀﾁﾂﾃﾄﾊﾋﾍﾎ → ｳｨ ｳｪ ｳｫ ｸｧ ｸｨ ｸｪ ｸｫ ﾂｧ ﾂｨ ﾄｩ ﾂｪ ﾂｫ ﾌｧ ﾌｨ ﾌｪ ﾌｫ
+    {"\xB2\xB4\xB5\xB6\xB7\xB9\xBA\xC0\xC1\xC2\xC3\xC4\xCA\xCB\xCD\xCE",
+     "\xB3\xA8\xB3\xAA\xB3\xAB\xB8\xA7\xB8\xA8\xB8\xAA\xB8\xAB\xC2\xA7\xC2\xA8\xC4\xA9\xC2\xAA\xC2"
+     "\xAB\xCC\xA7\xCC\xA8\xCC\xAA\xCC\xAB",
+     0, 0},
+    // dots 256: ﾂﾊﾋﾍﾎ → ﾄﾞｩ ｳﾞｧ ｳﾞｨ ｳﾞｪ ｳﾞｫ
+    {"\xC2\xCA\xCB\xCD\xCE", "\xC4\xA9\xB3\xA7\xB3\xA8\xB3\xAA\xB3\xAB", kVoicedMark, 5},
+    // dots 456: ﾂﾕ → ﾃﾞｭ ｳﾞｭ
+    {"\xC2\xD5", "\xC3\xAD\xB3\xAD", kVoicedMark, 2},
+};
+
+int positionIn(std::string_view list, int c) {
+  if (c < 0 || c > 0xFF) return 0;
+  std::size_t at = list.find(static_cast<char>(c));
+  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+bool isDigitCell(int c) { return c >= 'A' && c <= 'J'; }
+
+// The line split into characters once, so that the walk can address character k
+// (1-based) and look a few characters ahead in constant time.
+class CellLine {
+ public:
+  explicit CellLine(std::string_view line) : line_(line) {
+    starts_.reserve(line.size() + 1);
+    for (std::size_t at = 0; at < line.size(); at += charLengthAt(line, at)) starts_.push_back(at);
+    starts_.push_back(line.size());
+  }
+
+  long count() const { return static_cast<long>(starts_.size()) - 1; }
+
+  std::string_view charAt(long k) const {
+    const auto from = starts_[static_cast<std::size_t>(k - 1)];
+    return line_.substr(from, starts_[static_cast<std::size_t>(k)] - from);
+  }
+
+  // Character k as its byte when it is a single byte, kWide when it is a double-byte
+  // character, kLineEnd when k lies past the end.
+  int at(long k) const {
+    if (k < 1 || k > count()) return kLineEnd;
+    std::string_view c = charAt(k);
+    return c.size() == 1 ? static_cast<unsigned char>(c[0]) : kWide;
+  }
+
+ private:
+  std::string_view line_;
+  std::vector<std::size_t> starts_;
+};
+
+struct TranslatorState {
+  TranslatorMode mode = TranslatorMode::KanaMode;
+  int pendingPrefix = 0;  // position in kPrefixCellList, 0 = none; KanaMode only
+  int numberMode = 0;
+  int capitalCount = 0;  // letter modes only
+  int greekCase = 0;     // 1 Greek capitals, 2 Greek small letters follow
+  int parenOpen = 0;
+  int quoteOpen = 0;
+  long i = 1;  // character number of the current character
+  long n = 0;
+  SjisString text;
+};
+
+// Leaves any letter mode for kana reading with nothing pending.
+void enterKanaMode(TranslatorState& s) {
+  s.mode = TranslatorMode::KanaMode;
+  s.pendingPrefix = 0;
+  s.capitalCount = 0;
+  s.numberMode = 0;
+  s.greekCase = 0;
+}
+
+// Two-cell signs of mathematics and punctuation. May use up the following cell, or turn
+// c into the number sign that follows a sign.
+void symbolPairStep(TranslatorState& s, const CellLine& line, int& c) {
+  const int next = line.at(s.i + 1);
+  auto write = [&](std::string_view t) { s.text += t; };
+  auto useUp = [&] {
+    ++s.i;
+    c = kEmpty;
+  };
+  auto moveToNumberSign = [&] {
+    ++s.i;
+    c = '#';
+  };
+  if (c == '-' && next == '-') {
+    write("\xB6\xD7");  // ｶﾗ
+    useUp();
+  } else if (c == '#' && next == '\'') {
+    write("'");
+    useUp();
+    s.numberMode = 1;
+  } else if (c == '5' && next == '5') {
+    write(">");
+    useUp();
+  } else if (c == '5' && next == '9') {
+    write("+-");
+    useUp();
+  } else if (c == '9' && next == '9') {
+    write("<");
+    useUp();
+  } else if (c == '4' && next == '4') {
+    write(">=");
+    useUp();
+  } else if (c == '6' && next == '6') {
+    write("<=");
+    useUp();
+  } else if (c == '3' && next == '3') {
+    const int after = line.at(s.i + 2);
+    write(after == ' ' || after == kLineEnd ? "-" : "=");
+    useUp();
+  } else if (c == '9' && next == '#') {
+    write("-");
+    moveToNumberSign();
+  } else if (c == '5' && next == '#') {
+    write("+");
+    moveToNumberSign();
+  } else if (c == '-' && next == '#' && s.numberMode == 1) {
+    write("-");
+    moveToNumberSign();
+  } else if (c == ';' && next == 'P' && s.numberMode == 1 && line.at(s.i + 2) == ' ') {
+    write("%");
+    useUp();
+    s.numberMode = 0;
+  }
+}
+
+// A dot-3 cell inside a number is the digit-group comma when exactly three digit cells
+// follow it (1,000 and 12,345,678); anything else ends the number.
+bool isDigitGroupComma(const CellLine& line, long i) {
+  return isDigitCell(line.at(i + 1)) && isDigitCell(line.at(i + 2)) &&
+         isDigitCell(line.at(i + 3)) && !isDigitCell(line.at(i + 4));
+}
+
+// Digits and the signs inside a number, while numberMode is 1.
+void numberStep(TranslatorState& s, const CellLine& line, int& c) {
+  int d = positionIn(kDigitCellString, c);
+  if (c == '\'' && !isDigitGroupComma(line, s.i)) d = 0;
+  if (d > 0) {
+    s.text += kDigitCharString[static_cast<std::size_t>(d - 1)];
+    c = kEmpty;
+    return;
+  }
+  s.numberMode = 0;
+  if (s.mode != TranslatorMode::KanaMode) return;
+  const int next = line.at(s.i + 1);
+  if (c == '-' && isDigitCell(next)) {
+    // A connector before a kana that looks like a digit: dropped.
+    c = kEmpty;
+  } else if (c == '4' && next == ' ') {
+    s.text += '.';
+    c = kEmpty;
+  }
+}
+
+// Latin and Greek letters, capitals and the signs that end a letter passage.
+void letterModeStep(TranslatorState& s, const CellLine& line, int c,
+                    std::string_view greekCellOrder) {
+  switch (c) {
+    case '0':  // end of a foreign-language quotation
+      enterKanaMode(s);
+      return;
+    case ';':
+      s.capitalCount = 0;
+      s.greekCase = 0;
+      return;
+    case ',':
+      ++s.capitalCount;
+      s.greekCase = 0;
+      return;
+    case '#':
+      s.numberMode = 1;
+      s.greekCase = 0;
+      return;
+    case '@':
+      s.capitalCount = 0;
+      s.greekCase = 2;
+      return;
+    case '.':
+      s.capitalCount = 0;
+      s.greekCase = 1;
+      return;
+    case '\x22':
+      if (line.at(s.i + 1) == '1') {
+        s.text += ':';
+        ++s.i;
+      } else if (s.mode == TranslatorMode::ForeignWordMode) {
+        // Ends the word; read again as the voiced prefix.
+        s.mode = TranslatorMode::KanaMode;
+        s.pendingPrefix = 0;
+        --s.i;
+      } else {
+        s.text += '\x22';
+      }
+      s.capitalCount = 0;
+      s.numberMode = 0;
+      s.greekCase = 0;
+      return;
+    case '-':
+      s.text += '-';
+      enterKanaMode(s);
+      return;
+    default:
+      break;
+  }
+  if (s.greekCase > 0) {
+    const int g = greekPosition(greekCellOrder, static_cast<unsigned char>(c));
+    if (g > 0) {
+      s.text += '\x83';
+      s.text += static_cast<char>((s.greekCase == 1 ? 0x9F : 0xBF) + g - 1);
+    } else {
+      s.text += static_cast<char>(c);
+      s.greekCase = 0;
+    }
+    return;
+  }
+  unsigned char letter = letterCell(cellNumber(static_cast<unsigned char>(c)));
+  if (c == ' ') s.capitalCount = 0;
+  if (s.capitalCount > 0) {
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<unsigned char>(letter - 0x20);
+    if (s.capitalCount == 1) s.capitalCount = 0;
+  }
+  if (letter < 0x80) s.text += static_cast<char>(letter);
+}
+
+// The symbol cells `-`, `2`, `6`, `7` read with no prefix pending.
+void symbolCell(TranslatorState& s, const CellLine& line, int c) {
+  const int next = line.at(s.i + 1);
+  auto writeUsingUp = [&](std::string_view t) {
+    s.text += t;
+    ++s.i;
+  };
+  if (c == '7' && next == '1') {
+    writeUsingUp("]");
+  } else if (c == '7' && next == '2') {
+    writeUsingUp(">");
+  } else if (c == '-' && next == '1') {
+    writeUsingUp("}");
+  } else if (c == '-' && next == '2') {
+    writeUsingUp("\xA3");  // ｣
+  } else if (c == '6' && next == ' ') {
+    writeUsingUp("!");
+  } else if (c == '6' && (next == kLineEnd || next == '7' || next == '-')) {
+    s.text += '!';
+  } else if (c == '7') {
+    s.text += s.parenOpen == 0 ? '(' : ')';
+    s.parenOpen = 1 - s.parenOpen;
+  } else if (c == '-') {
+    s.text += s.quoteOpen == 0 ? '\xA2' : '\xA3';  // ｢ ｣
+    s.quoteOpen = 1 - s.quoteOpen;
+  }
+  // `2`, and `6` before any other character, write nothing.
+}
+
+// The kana k of a contracted-sound prefix; false when k is not in its list.
+bool writeContracted(TranslatorState& s, int prefix, unsigned char k) {
+  const ContractedSounds& table = kContractedSounds[prefix - 3];
+  const int j = positionIn(table.kana, k);
+  if (j == 0) return false;
+  const std::string_view pair = table.pairs.substr(static_cast<std::size_t>(2 * (j - 1)), 2);
+  s.text += pair[0];
+  if (j <= table.markedCount) s.text += table.mark;
+  s.text += pair[1];
+  return true;
+}
+
+void kanaStep(TranslatorState& s, const CellLine& line, int c) {
+  const unsigned char k = kanaCell(cellNumber(static_cast<unsigned char>(c)));
+  const int q = positionIn(kPrefixCellList, k);
+  if (q >= 1 && q <= 8) {
+    if (q == 2 && s.pendingPrefix == 2) {
+      // The double capital sign.
+      s.mode = TranslatorMode::CapitalWordMode;
+      s.capitalCount = 2;
+      s.pendingPrefix = 0;
+    } else {
+      s.pendingPrefix = q;
+    }
+    s.numberMode = 0;
+    return;
+  }
+  if (q == 9) {
+    s.pendingPrefix = 0;
+    s.numberMode = 1;
+    return;
+  }
+  if (q == 10 || q == 11) {
+    const int next = line.at(s.i + 1);
+    if (c == ';' && (next == ' ' || next == kLineEnd)) {
+      s.text += '\xA4';  // ､ (the space after it is used up)
+      ++s.i;
+    } else if (c == ';' && (next == '\'' || next == '-')) {
+      s.text += '\xA2';  // ｢
+      ++s.i;
+    } else if (c == ';' && next == '7') {
+      s.text += '<';
+      ++s.i;
+    } else {
+      s.mode = q == 10 ? TranslatorMode::ForeignWordMode : TranslatorMode::ForeignQuoteMode;
+      s.capitalCount = 0;
+      s.greekCase = 0;
+    }
+    s.pendingPrefix = 0;
+    s.numberMode = 0;
+    return;
+  }
+
+  const int prefix = s.pendingPrefix;
+  s.pendingPrefix = 0;
+  switch (prefix) {
+    case 0:
+      if (k == ' ' || k >= 0xA0) {
+        s.text += static_cast<char>(k);
+      } else {
+        symbolCell(s, line, c);
+      }
+      return;
+    case 1:  // dot 5, voiced
+      if (c == ' ') {
+        s.text += '\xA5';  // ･
+      } else if (c == '1') {
+        s.text += ':';
+      } else if (c == '7') {
+        s.text += '[';
+      } else if (c == '-') {
+        s.text += '{';
+      } else {
+        s.text += static_cast<char>(k);
+        s.text += kVoicedMark;
+      }
+      return;
+    case 2: {  // dot 6, semi-voiced
+      const int position = positionIn(kSemiVoicedCells, c);
+      if (position >= 1 && position <= 5) {
+        s.text += static_cast<char>(k);
+        s.text += kSemiVoicedMark;
+      } else if (c == '-') {
+        s.text += ':';
+      } else if (c == '2') {
+        s.text += '\xA3';  // ｣
+      } else if (c == ' ' || c == '\'') {
+        s.text += ' ';
+      } else {
+        // The dot 6 was a capital sign: read the cell again as a letter.
+        s.mode = TranslatorMode::CapitalWordMode;
+        s.capitalCount = 1;
+        --s.i;
+      }
+      return;
+    }
+    default:  // 3-8, the contracted sounds
+      break;
+  }
+  if (writeContracted(s, prefix, k)) return;
+  if (prefix != 6 && prefix != 7) return;
+  // Not a sound: the question mark or the full stop before a space, `7` or `-`.
+  if (c != ' ' && c != '7' && c != '-') return;
+  s.text += prefix == 6 ? '?' : '\xA1';  // ｡
+  if (c != ' ') symbolCell(s, line, c);
+}
+
+}  // namespace
+
+SjisString translateBrailleLine(std::string_view line, std::int16_t& foreignQuoteCarry,
+                                std::string_view greekCellOrder) {
+  if (line.empty()) return {};
+  const CellLine cells(line);
+  TranslatorState s;
+  s.mode = foreignQuoteCarry != 0 ? TranslatorMode::ForeignQuoteMode : TranslatorMode::KanaMode;
+  s.n = cells.count();
+  s.text.reserve(line.size() + line.size() / 2);
+
+  for (; s.i <= s.n; ++s.i) {
+    const std::string_view current = cells.charAt(s.i);
+    const auto byte = static_cast<unsigned char>(current[0]);
+    if (current.size() != 1 || !isCell(byte)) {
+      if (!(current.size() == 1 && byte == 0x0C)) s.text += current;
+      s.pendingPrefix = 0;
+      s.capitalCount = 0;
+      s.numberMode = 0;
+      s.greekCase = 0;
+      if (s.mode == TranslatorMode::ForeignWordMode) s.mode = TranslatorMode::KanaMode;
+      continue;
+    }
+    int c = byte;
+    if (positionIn("59-346#;", c) > 0) symbolPairStep(s, cells, c);
+    if (s.numberMode == 1 && c != kEmpty) numberStep(s, cells, c);
+    if (c == kEmpty) continue;
+    if (s.mode == TranslatorMode::ForeignWordMode && (c == ' ' || c == '7' || c == '#')) {
+      enterKanaMode(s);
+    }
+    switch (s.mode) {
+      case TranslatorMode::KanaMode:
+        kanaStep(s, cells, c);
+        break;
+      case TranslatorMode::ForeignWordMode:
+      case TranslatorMode::ForeignQuoteMode:
+      case TranslatorMode::CapitalWordMode:
+        letterModeStep(s, cells, c, greekCellOrder);
+        break;
+    }
+  }
+
+  switch (s.mode) {
+    case TranslatorMode::KanaMode:
+      if (s.pendingPrefix == 1) s.text += '\xA5';  // ･
+      if (s.pendingPrefix == 6) s.text += '?';
+      if (s.pendingPrefix == 7) s.text += '\xA1';  // ｡
+      break;
+    case TranslatorMode::ForeignWordMode:
+    case TranslatorMode::ForeignQuoteMode:
+    case TranslatorMode::CapitalWordMode:
+      break;
+  }
+  foreignQuoteCarry = s.mode == TranslatorMode::ForeignQuoteMode ? 1 : 0;
+  return s.text;
+}
+
+}  // namespace kvt
