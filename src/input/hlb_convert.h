@@ -1,12 +1,75 @@
 // The outside converter hlb: Braille files of several kinds to the NABCC text
 // file that kvt reads.
+//
+// Usage: hlb INPUT OUTPUT [/T] [/P]
+//   /T  write NABCC text: upper-case cells 0x20-0x5F, CR LF after each line.
+//       Without it the output is a BSE file (512-byte header, then the same
+//       lines), the intermediate form that kvt's switch L passes through.
+//   /P  drop the page-number line (the first line of each page) of BES/BET input;
+//       by default it is kept as an ordinary Braille line.
+// Exit status: 0 converted, 1 the input could not be read or converted (no output
+// file is written), 2 wrong arguments.
 #ifndef KVT_INPUT_HLB_CONVERT_H_
 #define KVT_INPUT_HLB_CONVERT_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace kvt {
 
 // Runs hlb with the process arguments (INPUT OUTPUT [/T]); returns the exit status.
 int runHlb(int argc, char** argv);
+
+namespace hlb {
+
+// The layouts hlb reads.
+enum class Layout {
+  Text,  // NABCC / BRF text in either case, or Unicode Braille in UTF-8
+  Bet,   // BES / BET editor file: "%BET" header, pages of dot-pattern bytes
+  Bse,   // BSE editor file: 512-byte header, then NABCC text lines
+};
+
+struct Options {
+  bool dropPageNumberLines = false;  // /P
+};
+
+// What reading one file gave.
+struct Conversion {
+  std::vector<std::string> lines;     // each a string of cells 0x20-0x5F
+  std::size_t linesRead = 0;          // Braille lines found, dropped ones included
+  std::vector<std::string> warnings;  // damage that was skipped, with offsets
+  std::string summary;                // one informative line (the BSE title), may be empty
+  std::string error;                  // non-empty: nothing usable, write no output
+};
+
+// BSE header layout: fixed fields of Shift-JIS text, in this order.
+inline constexpr std::size_t kBseHeaderSize = 512;
+inline constexpr std::size_t kBseTitleOffset = 10;   // after the 10-byte date
+inline constexpr std::size_t kBseTitleSize = 50;
+inline constexpr std::size_t kBseAuthorOffset = 110;  // after title and subtitle
+inline constexpr std::size_t kBseAuthorSize = 50;
+
+// BES / BET header: 1,024 bytes beginning with this signature, then 0xFF.
+inline constexpr std::string_view kBetSignature = "%BET";
+inline constexpr std::size_t kBetHeaderSize = 1024;
+
+// The NABCC character of a six-dot pattern (bit 0 = dot 1 ... bit 5 = dot 6).
+// REQUIRES: dots < 64.
+char cellFromDots(unsigned dots);
+
+// The layout of a file: the "%BET" signature first, then the extension of
+// `fileName` (".BES"/".BET", ".BSE"), else text.
+Layout detectLayout(std::string_view data, std::string_view fileName);
+
+// Reads `data` in the layout `layout`.
+Conversion convertBraille(std::string_view data, Layout layout, const Options& options);
+
+// The output file's bytes: NABCC text lines (`textOutput`, /T) or a BSE file.
+std::string formatOutput(const std::vector<std::string>& lines, bool textOutput);
+
+}  // namespace hlb
 
 }  // namespace kvt
 

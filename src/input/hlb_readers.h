@@ -1,0 +1,41 @@
+// The readers of hlb's input layouts; each appends to a Conversion.
+#ifndef KVT_INPUT_HLB_READERS_H_
+#define KVT_INPUT_HLB_READERS_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "input/hlb_convert.h"
+
+namespace kvt::hlb {
+
+// Bytes that a layout does not explain: skipped, counted, and reported with
+// their offsets in one warning.
+class SkippedBytes {
+ public:
+  void add(std::size_t offset, std::size_t count);
+  std::size_t total() const { return total_; }
+  // "skipped N bytes that the LAYOUT layout does not explain, at offsets ..."
+  std::string describe(std::string_view layoutName) const;
+
+ private:
+  std::vector<std::pair<std::size_t, std::size_t>> runs_;  // (offset, length), merged
+  std::size_t total_ = 0;
+};
+
+// NABCC text (either case) and Unicode Braille (UTF-8). `baseOffset` is added to
+// every reported offset. With `lenient` null the first character that is no cell
+// is an error; otherwise such characters are skipped and recorded there.
+void readBrailleText(std::string_view data, std::size_t baseOffset, SkippedBytes* lenient,
+                     Conversion& conversion);
+
+void readBetFile(std::string_view data, const Options& options, Conversion& conversion);
+
+void readBseFile(std::string_view data, Conversion& conversion);
+
+}  // namespace kvt::hlb
+
+#endif  // KVT_INPUT_HLB_READERS_H_

@@ -1,0 +1,191 @@
+#include "input/symbol_substitution.h"
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+namespace kvt {
+
+namespace {
+
+// The built-in pairs in their numbered order (pair k at index k - 1). Print texts
+// are Shift-JIS bytes.
+struct BuiltInPair {
+  std::string_view brailleSequence;
+  std::string_view printText;
+};
+
+constexpr BuiltInPair kBuiltInPairs[] = {
+    {"--", "\x81\x60"},                // 1  ～
+    {" 33 ", " \x81\x7C "},            // 2  －
+    {" 33O ", " \x81\xA8 "},           // 3  →
+    {" [33 ", " \x81\xA9 "},           // 4  ←
+    {";D,C", "\x81\x8E"},              // 5  ℃
+    {" [33O ", "\x81\xA9\x81\xA8"},    // 6  ←→
+    {";7", "\x81\x73"},                // 7  《
+    {"72", "\x81\x74"},                // 8  》
+    {";-", "\x81\x77"},                // 9  『
+    {"-2", "\x81\x78"},                // 10 』
+    {"59", "\x81\x7D"},                // 11 ±
+    {"99 ", "\x81\xA6"},               // 12 ※
+    {"55 ", "\x81\x99"},               // 13 ☆
+    {",5 ", "\x81\x7B"},               // 14 ＋
+    {"*#", "\x81\x7E#"},               // 15 ×#
+    {"//#", "\x81\x80#"},              // 16 ÷#
+    {"66", "\x81\x85"},                // 17 ≦
+    {"44", "\x81\x86"},                // 18 ≧
+    {"\"Z", "\x81\x9B"},               // 19 ○
+    {"\"(", "\x81\xA2"},               // 20 △
+    {"\"Y", "\x81\xA0"},               // 21 □
+    {"\"=", "\x81\x7E"},               // 22 ×
+    {";MM%", ";MM#C"},                 // 23
+    {";M<", ";M#B"},                   // 24
+    {";CM<", ";CM#B"},                 // 25
+    {",H2", ",H#B"},                   // 26
+    {",O2", ",O#B"},                   // 27
+    {"CO2", "CO#B"},                   // 28
+    {"CO3", "CO#C"},                   // 29
+    {",9 ", "\x81\x7C"},               // 30 －
+    {",99 ", "\x81\x7C\x81\x7C"},      // 31 －－
+    {",55 ", "\x81\x7B\x81\x7B"},      // 32 ＋＋
+};
+static_assert(std::size(kBuiltInPairs) == SymbolPairTable::kBuiltInCount);
+
+// The order in which the built-in pairs are tried (0-based indexes). Pairs 30 to
+// 32 come before pair 12: otherwise "99 " and "55 " would always take their bytes
+// first and ",99 " / ",55 " could never match.
+constexpr int kBuiltInOrder[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 29, 30, 31, 11, 12,
+                                 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
+static_assert(std::size(kBuiltInOrder) == SymbolPairTable::kBuiltInCount);
+
+// How a pair goes on after each replacement.
+enum class Rescan {
+  // Search again from the start of the line, as the repeat-from-start loop does.
+  FromStart,
+  // Search on after the inserted text (its print text contains its own sequence).
+  AfterInsertion,
+};
+
+// Applies one pair to `line` and returns the result. With Rescan::FromStart the
+// result equals that of the loop "find the first occurrence from byte 1; replace;
+// repeat", stopped after `maxReplacements` replacements (negative: no limit).
+//
+// How it stays linear: the line is `out + pending + rest`, where `out` holds
+// bytes already scanned (never containing the sequence except possibly as its
+// suffix), `pending` is a stack of bytes put back for rescanning, and `rest` is
+// the unread tail of the original line. A replacement at byte p leaves every
+// byte before p unchanged, and no occurrence started before p, so the next
+// occurrence starts at p - length(sequence) + 1 or later: only the last
+// length - 1 bytes of `out` and the inserted text are put back and scanned again.
+SjisString applyPair(const SjisString& line, std::string_view sequence, std::string_view printText,
+                     Rescan rescan, long maxReplacements) {
+  const std::size_t seqLen = sequence.size();
+  SjisString out;
+  out.reserve(line.size() + line.size() / 2);
+  std::string pending;  // reversed: pending.back() is the next byte
+  std::size_t next = 0;  // next unread byte of `line`
+  std::size_t floor = 0;  // an occurrence must start at out[floor] or later
+  long replacements = 0;
+
+  while (!pending.empty() || next < line.size()) {
+    if (!pending.empty()) {
+      out.push_back(pending.back());
+      pending.pop_back();
+    } else {
+      out.push_back(line[next++]);
+    }
+    if (out.size() < seqLen || out.size() - seqLen < floor) continue;
+    if (std::memcmp(out.data() + out.size() - seqLen, sequence.data(), seqLen) != 0) continue;
+
+    out.resize(out.size() - seqLen);
+    ++replacements;
+    switch (rescan) {
+      case Rescan::FromStart: {
+        const std::size_t keep = seqLen - 1 < out.size() ? seqLen - 1 : out.size();
+        pending.append(printText.rbegin(), printText.rend());
+        pending.append(out.rbegin(), out.rbegin() + static_cast<long>(keep));
+        out.resize(out.size() - keep);
+        break;
+      }
+      case Rescan::AfterInsertion:
+        out.append(printText);
+        floor = out.size();
+        break;
+    }
+    if (maxReplacements >= 0 && replacements >= maxReplacements) break;
+  }
+  out.append(pending.rbegin(), pending.rend());
+  out.append(line, next, SjisString::npos);
+  return out;
+}
+
+}  // namespace
+
+void loadBuiltInPairs(SymbolPairTable& table) {
+  table.pairs.clear();
+  for (const BuiltInPair& pair : kBuiltInPairs) {
+    table.pairs.push_back({SjisString(pair.brailleSequence), SjisString(pair.printText)});
+  }
+}
+
+void prepareLine(SjisString& inputLine) {
+  SjisString t = trimRight(trimLeft(inputLine));
+  if (t.empty()) {
+    inputLine.clear();
+    return;
+  }
+  // The two end characters take no part in the uniform and frame tests.
+  if (t.size() > 3) t = t.substr(1, t.size() - 2);
+
+  if (t.size() > 3 && t.find_first_not_of(t[0]) == SjisString::npos) {
+    inputLine.clear();
+    return;
+  }
+  if (t.size() > 5 && t.find("[O") != SjisString::npos &&
+      t.find_first_not_of("[O ") == SjisString::npos) {
+    inputLine.clear();
+  }
+
+  // Only the first run of five or more "3" cells (dots 2-5) is removed.
+  const std::size_t p = inputLine.find("33333");
+  if (p != SjisString::npos) {
+    std::size_t end = inputLine.find_first_not_of('3', p);
+    if (end == SjisString::npos) end = inputLine.size();
+    inputLine.erase(p, end - p);
+  }
+}
+
+void substituteSymbols(SjisString& inputLine, const SymbolPairTable& table, OutputMode outputMode) {
+  if (inputLine.empty() || outputMode == OutputMode::HalfKatakana) return;
+  // The space lets a sequence that ends in a space match at the end of the line.
+  inputLine.push_back(' ');
+
+  const std::size_t builtIn =
+      table.pairs.size() < SymbolPairTable::kBuiltInCount ? table.pairs.size()
+                                                          : SymbolPairTable::kBuiltInCount;
+  for (int index : kBuiltInOrder) {
+    if (static_cast<std::size_t>(index) >= builtIn) continue;
+    const SymbolPair& pair = table.pairs[static_cast<std::size_t>(index)];
+    if (inputLine.find(pair.brailleSequence) == SjisString::npos) continue;
+    inputLine = applyPair(inputLine, pair.brailleSequence, pair.printText, Rescan::FromStart, -1);
+  }
+
+  // Pairs from "KVT-B.TBL" must never stall the run: an empty sequence is never
+  // applied, a print text that contains its own sequence is not searched again,
+  // and any other pair is applied at most once per byte the line had when its
+  // turn began (enough for every pair whose replacements do not re-form it).
+  for (std::size_t k = builtIn; k < table.pairs.size(); ++k) {
+    const SymbolPair& pair = table.pairs[k];
+    if (pair.brailleSequence.empty()) continue;
+    if (inputLine.find(pair.brailleSequence) == SjisString::npos) continue;
+    if (pair.printText.find(pair.brailleSequence) != SjisString::npos) {
+      inputLine =
+          applyPair(inputLine, pair.brailleSequence, pair.printText, Rescan::AfterInsertion, -1);
+    } else {
+      inputLine = applyPair(inputLine, pair.brailleSequence, pair.printText, Rescan::FromStart,
+                            static_cast<long>(inputLine.size()));
+    }
+  }
+}
+
+}  // namespace kvt
