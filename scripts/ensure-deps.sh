@@ -9,7 +9,8 @@ command -v g++ >/dev/null 2>&1 || packages+=(g++)
 [ -f /usr/include/gtest/gtest.h ] || packages+=(libgtest-dev)
 for extra in "$@"; do
   case "$extra" in
-    bench) [ -f /usr/include/benchmark/benchmark.h ] || packages+=(libbenchmark-dev) ;;
+    bench) [ -f /usr/include/benchmark/benchmark.h ] || packages+=(libbenchmark-dev)
+           [ -x /usr/bin/time ] || packages+=(time) ;;
     fuzz) command -v clang++ >/dev/null 2>&1 || packages+=(clang)
           ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 \
             || packages+=(libclang-rt-dev) ;;
