@@ -1,0 +1,86 @@
+#include "driver/command_line.h"
+
+#include "text/sjis.h"
+
+namespace kvt {
+
+namespace {
+
+constexpr std::string_view kUtf8FullWidthSpace = "\xE3\x80\x80";
+
+std::string trimUtf8(std::string_view s) {
+  for (;;) {
+    if (s.starts_with(' ')) {
+      s.remove_prefix(1);
+    } else if (s.starts_with(kUtf8FullWidthSpace)) {
+      s.remove_prefix(kUtf8FullWidthSpace.size());
+    } else {
+      break;
+    }
+  }
+  for (;;) {
+    if (s.ends_with(' ')) {
+      s.remove_suffix(1);
+    } else if (s.ends_with(kUtf8FullWidthSpace)) {
+      s.remove_suffix(kUtf8FullWidthSpace.size());
+    } else {
+      break;
+    }
+  }
+  return std::string(s);
+}
+
+bool isSwitchGroup(const std::string& token, const TokenRules& rules) {
+  if (token[0] == '-') return true;
+  if (token[0] != '/') return false;
+  // An absolute path is a file name, not a group of switch letters.
+  if (token.find('.') != std::string::npos) return false;
+  return !(rules.pathExists && rules.pathExists(token));
+}
+
+bool contains(std::string_view text, char letter) {
+  return text.find(letter) != std::string_view::npos;
+}
+
+}  // namespace
+
+CommandLine parseCommandTail(const std::vector<std::string>& args, const TokenRules& rules) {
+  CommandLine result;
+  std::string switches;
+  for (const std::string& arg : args) {
+    const std::string token = rules.utf8Locale ? trimUtf8(arg) : trimRight(trimLeft(arg));
+    if (token.empty()) continue;
+    if (isSwitchGroup(token, rules)) {
+      switches += '/';
+      switches.append(token, 1);
+    } else {
+      result.fileArguments.push_back(token);
+      if (result.fileArguments.size() >= kMaxFileArguments) break;
+    }
+  }
+  result.tooManyParameters = result.fileArguments.size() > 2;
+  result.switchText = upperCase(switches) + "/";
+  return result;
+}
+
+void applySwitches(std::string_view switchText, ConversionSettings& settings) {
+  // A plain byte search: the "/" separators play no part.
+  if (contains(switchText, 'B')) settings.inputKind = InputKind::Convert;
+  if (contains(switchText, 'N')) settings.inputKind = InputKind::Nabcc;
+  if (contains(switchText, 'Z')) {
+    settings.inputKind = InputKind::Nabcc;
+    settings.kanaInput = true;
+  }
+  if (contains(switchText, 'S')) settings.inputKind = InputKind::Print;
+  if (contains(switchText, 'J')) settings.outputMode = OutputMode::Ichitaro;
+  if (contains(switchText, 'T')) settings.outputMode = OutputMode::HiraganaText;
+  if (contains(switchText, 'K')) settings.outputMode = OutputMode::HalfKatakana;
+  if (contains(switchText, 'D')) settings.directConversion = true;
+  if (contains(switchText, 'L')) settings.joinLines = true;
+  if (contains(switchText, 'P')) settings.screenEcho = true;
+  if (contains(switchText, 'C')) settings.cutSpaces = true;
+  if (contains(switchText, 'A')) settings.halfWidthMode = HalfWidthMode::AlphanumericsAndSymbols;
+  if (contains(switchText, 'H')) settings.halfWidthMode = HalfWidthMode::DigitsOnly;
+}
+
+}  // namespace kvt

@@ -1,0 +1,72 @@
+// The console: one line per message, Shift-JIS text shown in the terminal's
+// encoding, progress on standard output and failures on standard error.
+#ifndef KVT_DRIVER_CONSOLE_H_
+#define KVT_DRIVER_CONSOLE_H_
+
+#include <iconv.h>
+
+#include <string>
+#include <string_view>
+
+namespace kvt {
+
+enum class ConsoleEncoding { ShiftJis, Utf8 };
+
+// Shift_JIS and its Windows form are shown raw; any other codeset gets UTF-8.
+ConsoleEncoding consoleEncodingForCodeset(std::string_view codeset);
+
+// The encoding of the current LC_CTYPE locale (setlocale must have run).
+ConsoleEncoding consoleEncodingFromLocale();
+
+// Whether the current LC_CTYPE locale's codeset is UTF-8, so that the command
+// line holds UTF-8 text.
+bool localeIsUtf8();
+
+// Shift-JIS (code page 932) to UTF-8. Every byte that cannot be decoded,
+// such as each byte of the space marker 0xFC 0xFC, becomes one U+FFFD, so no
+// text is ever lost.
+class SjisToUtf8 {
+ public:
+  SjisToUtf8();
+  ~SjisToUtf8();
+  SjisToUtf8(const SjisToUtf8&) = delete;
+  SjisToUtf8& operator=(const SjisToUtf8&) = delete;
+
+  std::string convert(std::string_view sjis);
+
+ private:
+  iconv_t cd_;
+};
+
+class Console {
+ public:
+  explicit Console(ConsoleEncoding encoding, int outFd = 1, int errFd = 2);
+  // Shows the cursor again if this console hid it.
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // A progress or result line on standard output; a failed write throws KvtError.
+  void message(std::string_view sjis);
+  // A failure line on standard error, after the bell when `bell`. Write failures
+  // are ignored: there is nowhere left to report them.
+  void failure(std::string_view sjis, bool bell);
+
+  // Hides the text cursor, only when standard output is a terminal.
+  void hideCursor();
+  void showCursor();
+
+  // The bytes that a message becomes on this console (without the line end).
+  std::string encode(std::string_view sjis);
+
+ private:
+  ConsoleEncoding encoding_;
+  SjisToUtf8 converter_;
+  int outFd_;
+  int errFd_;
+  bool cursorHidden_ = false;
+};
+
+}  // namespace kvt
+
+#endif  // KVT_DRIVER_CONSOLE_H_

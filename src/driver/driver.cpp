@@ -1,0 +1,272 @@
+#include "driver/driver.h"
+
+#include <sys/stat.h>
+
+#include <clocale>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/abort_signal.h"
+#include "driver/command_line.h"
+#include "driver/console.h"
+#include "driver/line_reader.h"
+#include "driver/messages.h"
+#include "driver/naming.h"
+#include "driver/output_file.h"
+#include "driver/run_state.h"
+#include "driver/settings.h"
+#include "driver/table_files.h"
+#include "input/input_kind.h"
+#include "input/symbol_substitution.h"
+#include "output/ichitaro_files.h"
+#include "output/line_shaping.h"
+#include "text/kvt_error.h"
+#include "text/sjis.h"
+#include "translate/code_tables.h"
+#include "translate/line_translator.h"
+
+namespace kvt {
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitAborted = 130;
+
+// Indented lines of 4 to 12 bytes of white space take continuation lines.
+constexpr long kMinJoinIndent = 4;
+constexpr long kMaxJoinIndent = 12;
+// At most this many consecutive empty translated lines are written.
+constexpr long kMaxBlankLines = 2;
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kEndOfFileByte = "\x1A";
+
+bool pathExists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// One run of the program: the records that live for the whole run and the
+// files it has open.
+class Run {
+ public:
+  Run(Console& console, bool utf8Locale) : console_(console), utf8Locale_(utf8Locale) {}
+
+  // Start-up, conversion and finishing; the error trap around them.
+  int execute(const std::vector<std::string>& args);
+
+ private:
+  int startAndConvert(const std::vector<std::string>& args);
+  void refuseOutputOverInput(const std::string& readFile) const;
+  void convert();
+  void joinContinuationLines();
+  void translateCurrentLine();
+  void writeCurrentLine();
+  void finish();
+
+  Console& console_;
+  bool utf8Locale_;
+  ConversionSettings settings_;
+  RunState state_;
+  SymbolPairTable pairTable_;
+  WordList wordList_;
+  AttributeRunList runList_;
+  std::string controlTemplate_;
+  std::optional<LineReader> input_;
+  std::optional<OutputFile> output_;
+  LineReader::InterruptCheck onInterrupt_ = [] { checkAbort(); };
+};
+
+int Run::execute(const std::vector<std::string>& args) {
+  AbortTrap abortTrap;
+  try {
+    return startAndConvert(args);
+  } catch (const KvtError& e) {
+    // Files are closed as they stand: what was written stays, nothing is added.
+    output_.reset();
+    input_.reset();
+    if (e.code() == kErrAborted) {
+      console_.failure(kMsgAbort, false);
+      return kExitAborted;
+    }
+    console_.failure(errorMessage(e.code()), true);
+    return kExitFailure;
+  } catch (const std::exception&) {
+    // Out of memory and the like: the general message.
+    output_.reset();
+    input_.reset();
+    console_.failure(errorMessage(kErrGeneral), true);
+    return kExitFailure;
+  }
+}
+
+int Run::startAndConvert(const std::vector<std::string>& args) {
+  controlTemplate_ = buildControlTemplate();
+  checkAbort();
+  loadBuiltInPairs(pairTable_);
+  console_.hideCursor();
+  checkAbort();
+  loadSymbolPairFile(kSymbolPairFileName, pairTable_, onInterrupt_);
+  checkAbort();
+  loadWordListFile(kWordListFileName, wordList_, onInterrupt_);
+  checkAbort();
+
+  state_.fileState = kFileStateNone;
+  settings_ = ConversionSettings{};
+  const CommandLine commandLine = parseCommandTail(args, {utf8Locale_, pathExists});
+  applySwitches(commandLine.switchText, settings_);
+  if (commandLine.tooManyParameters) {
+    console_.failure(kMsgTooMany, true);
+    return kExitFailure;
+  }
+  if (commandLine.fileArguments.empty()) {
+    for (std::string_view line : kUsageScreen) console_.message(line);
+    return kExitDone;
+  }
+  state_.userInputFileName = commandLine.fileArguments[0];
+  state_.inputFileName = commandLine.fileArguments[0];
+  state_.outputBaseName = commandLine.fileArguments.size() > 1 ? commandLine.fileArguments[1] : "";
+  deriveFileNames(state_, settings_);
+  checkAbort();
+
+  refuseOutputOverInput(state_.userInputFileName);
+  if (settings_.inputKind == InputKind::Auto || settings_.inputKind == InputKind::Convert) {
+    prepareInput(state_, settings_, onInterrupt_);
+    if (state_.fileState == kFileStatePreConverted) refuseOutputOverInput(state_.inputFileName);
+  }
+  checkAbort();
+
+  convert();
+  finish();
+  return kExitDone;
+}
+
+// The output, or a side file of the batch-input document, must never be the
+// file that is read: it would be truncated before it was read.
+void Run::refuseOutputOverInput(const std::string& readFile) const {
+  std::vector<std::string> written = {outputFileName(state_)};
+  if (settings_.outputMode == OutputMode::Ichitaro) {
+    written.push_back(attributeFileName(state_.outputBaseName));
+    written.push_back(controlFileName(state_.outputBaseName));
+  }
+  for (const std::string& name : written) {
+    if (sameFile(name, readFile)) throw KvtError(kErrGeneral, name + " is the input file");
+  }
+}
+
+void Run::convert() {
+  state_.foreignQuoteCarry = 0;
+  state_.lookaheadLine.clear();
+  state_.lookaheadPending = false;
+  state_.greekCellOrder =
+      settings_.outputMode == OutputMode::HalfKatakana ? "" : std::string(kGreekCellOrder);
+  input_.emplace(state_.inputFileName, onInterrupt_);
+  output_.emplace(outputFileName(state_));
+  console_.message(kMsgStart);
+  runList_ = AttributeRunList{};
+  state_.blankLineRun = 0;
+
+  const bool translated =
+      state_.fileState == kFileStatePreConverted || settings_.inputKind == InputKind::Nabcc;
+  do {
+    checkAbort();
+    if (state_.lookaheadPending) {
+      state_.inputLine = std::move(state_.lookaheadLine);
+      state_.lookaheadLine.clear();
+      state_.lookaheadPending = false;
+    } else {
+      state_.inputLine = clearRuledLine(input_->readLine());
+    }
+    if (translated) {
+      translateCurrentLine();
+    } else {
+      state_.outputLine = state_.inputLine;
+    }
+    if (state_.blankLineRun <= kMaxBlankLines) writeCurrentLine();
+  } while (!input_->atEnd() || state_.lookaheadPending);
+}
+
+// A heading indented by 4 to 12 takes the lines after it that are indented 2 or
+// 4 deeper than it; the first other line is kept as the next line to process.
+void Run::joinContinuationLines() {
+  const long indent = indentation(state_.inputLine);
+  if (indent < kMinJoinIndent || indent > kMaxJoinIndent) return;
+  for (;;) {
+    if (input_->atEnd()) {
+      state_.lookaheadPending = false;
+      return;
+    }
+    checkAbort();
+    state_.lookaheadLine = clearRuledLine(input_->readLine());
+    const long deeper = indentation(state_.lookaheadLine) - indent;
+    if (deeper != 2 && deeper != 4) {
+      state_.lookaheadPending = true;
+      return;
+    }
+    state_.inputLine += spaces(deeper / 2);
+    state_.inputLine += trimLeft(state_.lookaheadLine);
+    state_.lookaheadLine.clear();
+    state_.lookaheadPending = false;
+  }
+}
+
+void Run::translateCurrentLine() {
+  joinContinuationLines();
+  if (!settings_.kanaInput) {
+    if (settings_.inputKind == InputKind::Nabcc) state_.inputLine = foldNabccCase(state_.inputLine);
+    prepareLine(state_.inputLine);
+    substituteSymbols(state_.inputLine, pairTable_, settings_.outputMode);
+  }
+  state_.outputLine = translateLine(state_.inputLine, state_.foreignQuoteCarry, settings_,
+                                    wordList_, state_.greekCellOrder);
+  state_.blankLineRun = state_.outputLine.empty() ? state_.blankLineRun + 1 : 0;
+}
+
+void Run::writeCurrentLine() {
+  if (settings_.cutSpaces) applySpaceCut(state_.outputLine, settings_.outputMode);
+  if (settings_.outputMode == OutputMode::Ichitaro) shapeOutputLine(state_.outputLine, runList_);
+  output_->write(state_.outputLine);
+  output_->write(kLineEnd);
+  if (settings_.screenEcho) console_.message(state_.outputLine);
+}
+
+void Run::finish() {
+  checkAbort();
+  output_->write(kEndOfFileByte);
+  output_->close();
+  output_.reset();
+  input_->close();
+  input_.reset();
+  if (settings_.outputMode == OutputMode::Ichitaro) {
+    const std::int64_t textLength = writeAttributeFile(state_.outputBaseName, runList_);
+    writeControlFile(state_.outputBaseName, controlTemplate_, textLength);
+  }
+  if (state_.fileState == kFileStatePreConverted) {
+    deleteTemporaryFiles();
+    state_.fileState = kFileStateNone;
+  }
+  console_.message(completionMessage(settings_.outputMode));
+}
+
+}  // namespace
+
+int runKvt(int argc, char** argv) {
+  std::setlocale(LC_CTYPE, "");
+  Console console(consoleEncodingFromLocale());
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // In a UTF-8 locale the command line is UTF-8 too; elsewhere it is taken as
+  // Shift-JIS like the rest of the program's text.
+  Run run(console, localeIsUtf8());
+  return run.execute(args);
+}
+
+}  // namespace kvt

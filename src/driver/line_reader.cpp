@@ -1,0 +1,148 @@
+#include "driver/line_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "text/kvt_error.h"
+
+namespace kvt {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr char kCr = 0x0D;
+constexpr char kLf = 0x0A;
+constexpr char kNul = 0x00;
+constexpr char kEndOfFile = 0x1A;
+
+int openForReading(const std::string& path, const LineReader::InterruptCheck& onInterrupt) {
+  int fd;
+  // Opening a FIFO blocks until a writer comes; an interrupt must not hang there.
+  while ((fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0) {
+    if (errno != EINTR) raiseErrno(errno, "open " + path);
+    if (onInterrupt) onInterrupt();
+  }
+  struct stat st;
+  int err = 0;
+  if (fstat(fd, &st) != 0) {
+    err = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    err = EISDIR;  // Linux opens a directory for reading; here it is no text file
+  }
+  if (err != 0) {
+    ::close(fd);
+    raiseErrno(err, "open " + path);
+  }
+  return fd;
+}
+
+}  // namespace
+
+LineReader::LineReader(const std::string& path, InterruptCheck onInterrupt)
+    : LineReader(openForReading(path, onInterrupt), std::move(onInterrupt)) {}
+
+LineReader::LineReader(int fd, InterruptCheck onInterrupt)
+    : fd_(fd), onInterrupt_(std::move(onInterrupt)), buffer_(kBufferSize) {}
+
+LineReader::~LineReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void LineReader::close() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) raiseErrno(errno, "close input");
+}
+
+bool LineReader::fill() {
+  if (ended_ || fd_ < 0) return false;
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+    if (n > 0) {
+      pos_ = 0;
+      len_ = static_cast<std::size_t>(n);
+      return true;
+    }
+    if (n == 0) {
+      ended_ = true;
+      return false;
+    }
+    if (errno != EINTR) raiseErrno(errno, "read");
+    if (onInterrupt_) onInterrupt_();
+  }
+}
+
+int LineReader::peekByte() {
+  for (;;) {
+    if (pos_ == len_ && !fill()) return -1;
+    const char b = buffer_[pos_];
+    if (b == kNul) {
+      ++pos_;
+      continue;
+    }
+    if (b == kEndOfFile) {
+      ended_ = true;
+      pos_ = len_ = 0;
+      return -1;
+    }
+    if (skipLf_) {
+      skipLf_ = false;
+      if (b == kLf) {
+        ++pos_;
+        continue;
+      }
+    }
+    return static_cast<unsigned char>(b);
+  }
+}
+
+bool LineReader::atEnd() { return peekByte() < 0; }
+
+SjisString LineReader::readLine() {
+  if (atEnd()) throw KvtError(kErrReadPastEnd, "read past the end of a file");
+  SjisString line;
+  bool afterLf = false;  // the last byte kept was an LF of the line
+  for (;;) {
+    if (pos_ == len_ && !fill()) return line;
+    // Copy the run of ordinary bytes at once, then look at the byte that ends it.
+    std::size_t run = pos_;
+    while (run < len_) {
+      const char b = buffer_[run];
+      if (b == kCr || b == kLf || b == kNul || b == kEndOfFile) break;
+      ++run;
+    }
+    if (run > pos_) {
+      line.append(buffer_.data() + pos_, run - pos_);
+      pos_ = run;
+      afterLf = false;
+    }
+    if (pos_ == len_) continue;
+    const char b = buffer_[pos_++];
+    switch (b) {
+      case kNul:
+        break;
+      case kLf:
+        line += kLf;
+        afterLf = true;
+        break;
+      case kCr:
+        if (afterLf) {
+          line += kCr;
+          afterLf = false;
+          break;
+        }
+        skipLf_ = true;
+        return line;
+      default:  // kEndOfFile
+        ended_ = true;
+        pos_ = len_ = 0;
+        return line;
+    }
+  }
+}
+
+}  // namespace kvt

@@ -1,0 +1,59 @@
+// Text files read line by line as the program's files are written:
+//  - a line ends at CR (0x0D); an LF directly after that CR is taken with it;
+//  - any other LF is a byte of the line, and so is a CR directly after such an
+//    LF (or run of LFs): a file of LF-terminated lines is one line;
+//  - NUL bytes are dropped; 0x1A ends the file like its physical end;
+//  - the last line needs no terminator; a line has no length limit.
+// The file is read through a fixed buffer, so memory grows with the longest
+// line only.
+#ifndef KVT_DRIVER_LINE_READER_H_
+#define KVT_DRIVER_LINE_READER_H_
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "text/sjis.h"
+
+namespace kvt {
+
+class LineReader {
+ public:
+  // Called when a blocking open or read is interrupted by a signal; it throws
+  // to abandon the read, or returns to retry it.
+  using InterruptCheck = std::function<void()>;
+
+  // Opens `path` for reading. Any failure, including a directory, throws
+  // KvtError with the code of its errno.
+  LineReader(const std::string& path, InterruptCheck onInterrupt);
+  // Reads from an open descriptor, which the reader then owns.
+  LineReader(int fd, InterruptCheck onInterrupt);
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // True when no byte is left before the end of the file. May block for input.
+  bool atEnd();
+  // The next line without its terminator. Reading at the end is error 62.
+  SjisString readLine();
+  // Closes the file; a failure throws KvtError.
+  void close();
+
+ private:
+  // The next byte that counts (NULs skipped, the LF after a line's CR
+  // consumed), -1 at the end of the file; it stays unread.
+  int peekByte();
+  bool fill();
+
+  int fd_;
+  InterruptCheck onInterrupt_;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
+  bool ended_ = false;   // physical end or 0x1A reached
+  bool skipLf_ = false;  // the last line ended at a CR: an LF next belongs to it
+};
+
+}  // namespace kvt
+
+#endif  // KVT_DRIVER_LINE_READER_H_

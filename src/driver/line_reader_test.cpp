@@ -1,0 +1,115 @@
+#include "driver/line_reader.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "text/kvt_error.h"
+
+namespace kvt {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Every line of `bytes`, read as the main loop reads them.
+Lines readAll(const std::string& bytes) {
+  test::TempDir dir;
+  dir.write("f", bytes);
+  LineReader reader(dir.file("f"), {});
+  Lines lines;
+  while (!reader.atEnd()) lines.push_back(reader.readLine());
+  reader.close();
+  return lines;
+}
+
+int errorCodeOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const KvtError& e) {
+    return e.code();
+  }
+  return 0;
+}
+
+TEST(LineReaderTest, LineEnds) {
+  struct Case {
+    std::string bytes;
+    Lines lines;
+  };
+  const Case kCases[] = {
+      {"", {}},
+      {"\x1A", {}},
+      {"\x1A"
+       "abc\r\n",
+       {}},
+      {"abc", {"abc"}},
+      {"abc\r\n", {"abc"}},
+      {"abc\rdef\r", {"abc", "def"}},
+      {"abc\r\ndef", {"abc", "def"}},
+      {"\r\n\r\n", {"", ""}},
+      {"\r\r\n\r", {"", "", ""}},
+      // An LF alone is a byte of the line; so is a CR right after it.
+      {"a\nb\nc\n", {"a\nb\nc\n"}},
+      {"a\n\rb\r\n", {"a\n\rb"}},
+      {"a\n\n\rb\r", {"a\n\n\rb"}},
+      {"a\n\r\r", {"a\n\r"}},
+      {"a\n\r\nb\r", {"a\n\r\nb"}},
+      {"\nx\r\n", {"\nx"}},
+      // NUL bytes are dropped, even between a CR and its LF.
+      {std::string("a\0b\r\0\nc\0", 8), {"ab", "c"}},
+      {std::string("a\r\0\0", 4), {"a"}},
+      // 0x1A ends the file, also inside a line.
+      {"abc\r\n\x1A"
+       "def\r\n",
+       {"abc"}},
+      {"ab\x1A"
+       "cd",
+       {"ab"}},
+      // Double-byte characters pass as bytes.
+      {"\x82\xA0\x81\x40\r\n", {"\x82\xA0\x81\x40"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    EXPECT_EQ(readAll(c.bytes), c.lines);
+  }
+}
+
+TEST(LineReaderTest, LinesLongerThanTheBuffer) {
+  const std::string longLine(300000, 'x');
+  const std::string other(70000, 'y');
+  EXPECT_EQ(readAll(longLine + "\r\n" + other + "\r\n\x1A"), (Lines{longLine, other}));
+}
+
+TEST(LineReaderTest, ReadingPastTheEndIsError62) {
+  test::TempDir dir;
+  dir.write("f", "only\r\n");
+  LineReader reader(dir.file("f"), {});
+  EXPECT_EQ(reader.readLine(), "only");
+  EXPECT_TRUE(reader.atEnd());
+  EXPECT_EQ(errorCodeOf([&] { reader.readLine(); }), kErrReadPastEnd);
+}
+
+TEST(LineReaderTest, OpenFailures) {
+  test::TempDir dir;
+  EXPECT_EQ(errorCodeOf([&] { LineReader(dir.file("missing"), {}); }), kErrFileNotFound);
+  EXPECT_EQ(errorCodeOf([&] { LineReader(dir.path(), {}); }), kErrBadFileName);
+}
+
+TEST(LineReaderTest, ReadsAPipeInPieces) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  LineReader reader(fds[0], {});
+  ASSERT_EQ(write(fds[1], "ab\r", 3), 3);
+  EXPECT_EQ(reader.readLine(), "ab");
+  ASSERT_EQ(write(fds[1], "\ncd", 3), 3);
+  close(fds[1]);
+  EXPECT_EQ(reader.readLine(), "cd");
+  EXPECT_TRUE(reader.atEnd());
+}
+
+}  // namespace
+}  // namespace kvt

@@ -1,0 +1,29 @@
+// The output file's name and the output mode, derived from the file names on
+// the command line. The rules look at the upper-cased names, but the names
+// keep the user's spelling (upper-casing moves no byte); the extensions that
+// the program adds are spelled ".JXW", ".TXT" and ".KAN".
+#ifndef KVT_DRIVER_NAMING_H_
+#define KVT_DRIVER_NAMING_H_
+
+#include <string>
+
+#include "driver/run_state.h"
+#include "driver/settings.h"
+
+namespace kvt {
+
+// REQUIRES: state.inputFileName is the input file as given, state.outputBaseName
+// the output file as given (empty when none), settings.outputMode as the
+// switches chose it.
+// Sets inputBaseName, outputBaseName (the output name without its extension,
+// keeping a directory part), outputExtension and settings.outputMode. A
+// directory part ends at the last "/", "\" or ":"; an extension dot counts only
+// after it, never at its first byte.
+void deriveFileNames(RunState& state, ConversionSettings& settings);
+
+// The output text file: outputBaseName + outputExtension.
+std::string outputFileName(const RunState& state);
+
+}  // namespace kvt
+
+#endif  // KVT_DRIVER_NAMING_H_

@@ -1,0 +1,33 @@
+// The two optional table files of the working directory: "KVT-B.TBL", pairs of
+// lines (a Braille sequence, then its print text) added after the built-in
+// symbol pairs, and "KVT-M.TBL", one word per line to be kept in katakana.
+#ifndef KVT_DRIVER_TABLE_FILES_H_
+#define KVT_DRIVER_TABLE_FILES_H_
+
+#include <string>
+
+#include "driver/line_reader.h"
+#include "input/symbol_substitution.h"
+#include "translate/line_translator.h"
+
+namespace kvt {
+
+inline constexpr const char* kSymbolPairFileName = "KVT-B.TBL";
+inline constexpr const char* kWordListFileName = "KVT-M.TBL";
+
+// Appends the file's pairs, stored exactly as read, until the table holds
+// SymbolPairTable::kMaxPairs. A file that cannot be opened, for any reason, is
+// skipped. A file that ends after a pattern line is error 62.
+void loadSymbolPairFile(const std::string& path, SymbolPairTable& table,
+                        const LineReader::InterruptCheck& onInterrupt);
+
+// Appends each line in half-width katakana (toHalfKatakana) until the list
+// holds WordList::kMaxWords; blank lines are skipped, the words are kept
+// untrimmed. A file that cannot be opened is skipped; a line with a damaged
+// double-byte character is error 5.
+void loadWordListFile(const std::string& path, WordList& wordList,
+                      const LineReader::InterruptCheck& onInterrupt);
+
+}  // namespace kvt
+
+#endif  // KVT_DRIVER_TABLE_FILES_H_
