@@ -1,0 +1,281 @@
+#include "translate/line_translator.h"
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "translate/braille_translator.h"
+#include "translate/kana_convert.h"
+
+namespace kvt {
+namespace {
+
+constexpr std::size_t kNotFound = std::string_view::npos;
+constexpr std::string_view kFullWidthSpace = "\x81\x40";
+
+constexpr char kSmallTsu = '\xAF';        // ｯ
+constexpr char kMiddleDot = '\xA5';       // ･
+constexpr char kLongVowel = '\xB0';       // ｰ
+constexpr char kKanaU = '\xB3';           // ｳ
+constexpr char kKanaWa = '\xDC';          // ﾜ
+constexpr char kKanaHa = '\xCA';          // ﾊ
+constexpr char kKanaE = '\xB4';           // ｴ
+constexpr char kKanaHe = '\xCD';          // ﾍ
+constexpr char kKanaNo = '\xC9';          // ﾉ
+constexpr char kKanaMa = '\xCF';          // ﾏ
+constexpr char kIdeoComma = '\xA4';       // ､
+constexpr char kVoicedMark = '\xDE';      // ﾞ
+constexpr char kSemiVoicedMark = '\xDF';  // ﾟ
+
+// Kana after which a long-vowel mark is read as ｳ: ｵｸｺｽｿﾂﾄﾉﾌﾎﾓﾕﾖﾛｭｮ.
+constexpr std::string_view kLongVowelU =
+    "\xB5\xB8\xBA\xBD\xBF\xC2\xC4\xC9\xCC\xCE\xD3\xD5\xD6\xDB\xAD\xAE";
+
+// ` ﾃﾞﾝ` before ﾜ: the word でんわ, whose ﾜ is no particle.
+constexpr std::string_view kDenBeforeWa = " \xC3\xDE\xDD";
+
+// Whether the bytes of out + rest from byte `at` of out on begin with `word`.
+bool matchesAcross(std::string_view out, std::string_view rest, std::size_t at,
+                   std::string_view word) {
+  for (std::size_t j = 0; j < word.size(); ++j) {
+    const std::size_t k = at + j;
+    char b;
+    if (k < out.size()) {
+      b = out[k];
+    } else if (k - out.size() < rest.size()) {
+      b = rest[k - out.size()];
+    } else {
+      return false;
+    }
+    if (b != word[j]) return false;
+  }
+  return true;
+}
+
+// Puts the full-width katakana of `word` in place of each occurrence. After a
+// replacement at byte p the search goes on at byte p + |word| of the rewritten line,
+// which normally lies inside the inserted word; the few bytes from there to the end of
+// the inserted word are tried as well, so the result is that of searching again from
+// that byte, while the rest of the line is scanned only once.
+void protectWord(SjisString& line, std::string_view word) {
+  if (word.empty()) return;  // an empty word would match everywhere without advancing
+  const std::size_t first = line.find(word);
+  if (first == kNotFound) return;
+  const SjisString replacement = toFullKatakana(word);
+  const SjisString original = std::move(line);
+
+  // The line as it now stands is out + rest; the next search starts at its byte resume.
+  SjisString out;
+  out.reserve(original.size() + original.size() / 2);
+  std::string_view rest = original;
+  std::size_t match = first;
+  for (;;) {
+    if (match >= out.size()) {
+      const std::size_t skip = match - out.size();
+      out.append(rest.substr(0, skip));
+      rest.remove_prefix(skip + word.size());
+      out += replacement;
+    } else if (match + word.size() <= out.size()) {
+      const SjisString after = out.substr(match + word.size());
+      out.resize(match);
+      out += replacement;
+      out += after;
+    } else {
+      rest.remove_prefix(match + word.size() - out.size());
+      out.resize(match);
+      out += replacement;
+    }
+    const std::size_t resume = match + word.size();
+
+    match = kNotFound;
+    for (std::size_t at = resume; at < out.size(); ++at) {
+      if (matchesAcross(out, rest, at, word)) {
+        match = at;
+        break;
+      }
+    }
+    if (match == kNotFound) {
+      const std::size_t from = resume > out.size() ? resume - out.size() : 0;
+      const std::size_t hit = from <= rest.size() ? rest.find(word, from) : kNotFound;
+      if (hit == kNotFound) break;
+      match = out.size() + hit;
+    }
+  }
+  out.append(rest);
+  line = std::move(out);
+}
+
+// A space followed by ｯ: that ｯ and every ｯ right after it become ･. Nothing written
+// can form a new " ｯ", so one pass finds what repeated searches from the start would.
+void markSokuonAfterSpace(SjisString& line) {
+  for (std::size_t at = 0; at + 1 < line.size(); ++at) {
+    if (line[at] != ' ' || line[at + 1] != kSmallTsu) continue;
+    std::size_t k = at + 1;
+    while (k < line.size() && line[k] == kSmallTsu) line[k++] = kMiddleDot;
+    at = k - 1;
+  }
+}
+
+// The line's characters by byte offset; the rules below replace single bytes by single
+// bytes, so the offsets stay valid through all of them.
+class CharOffsets {
+ public:
+  explicit CharOffsets(std::string_view line) {
+    starts_.reserve(line.size());
+    for (std::size_t at = 0; at < line.size(); at += charLengthAt(line, at)) starts_.push_back(at);
+    end_ = line.size();
+  }
+  long count() const { return static_cast<long>(starts_.size()); }
+  std::size_t start(long p) const { return starts_[static_cast<std::size_t>(p - 1)]; }
+  std::size_t length(long p) const {
+    const std::size_t next = p < count() ? starts_[static_cast<std::size_t>(p)] : end_;
+    return next - start(p);
+  }
+
+ private:
+  std::vector<std::size_t> starts_;
+  std::size_t end_ = 0;
+};
+
+// Whether character p of line is the single byte b.
+bool isByteChar(std::string_view line, const CharOffsets& chars, long p, char b) {
+  return chars.length(p) == 1 && line[chars.start(p)] == b;
+}
+
+// Whether a pattern that is compared byte by byte begins at character p.
+bool patternAt(std::string_view line, const CharOffsets& chars, long p, std::string_view pattern) {
+  return line.substr(chars.start(p), pattern.size()) == pattern;
+}
+
+// ｰ after one of the kana of kLongVowelU (a voicing mark in between is skipped) is
+// written ｳ. A mark already changed counts as ｳ for the next one.
+void longVowelToU(SjisString& line, const CharOffsets& chars) {
+  for (long p = 2; p <= chars.count(); ++p) {
+    if (!isByteChar(line, chars, p, kLongVowel)) continue;
+    long before = p - 1;
+    if (p > 2 && (isByteChar(line, chars, before, kVoicedMark) ||
+                  isByteChar(line, chars, before, kSemiVoicedMark))) {
+      before = p - 2;
+    }
+    if (chars.length(before) == 1 && kLongVowelU.find(line[chars.start(before)]) != kNotFound) {
+      line[chars.start(p)] = kKanaU;
+    }
+  }
+}
+
+// Replaces the first character of every occurrence of `pattern` that begins at a
+// character from number `firstChar` on, when `keep(p)` is false for it.
+template <typename Keep>
+void replaceParticle(SjisString& line, const CharOffsets& chars, long firstChar,
+                     std::string_view pattern, char replacement, Keep keep) {
+  for (long p = firstChar; p <= chars.count(); ++p) {
+    if (patternAt(line, chars, p, pattern) && !keep(p)) line[chars.start(p)] = replacement;
+  }
+}
+
+}  // namespace
+
+void postProcessKana(SjisString& outputLine, const WordList& wordList) {
+  for (const SjisString& word : wordList.words) protectWord(outputLine, word);
+  markSokuonAfterSpace(outputLine);
+
+  const CharOffsets chars(outputLine);
+  longVowelToU(outputLine, chars);
+
+  auto never = [](long) { return false; };
+  // ﾜ before a space is the particle は, except in " ﾃﾞﾝﾜ " (でんわ).
+  replaceParticle(outputLine, chars, 2, "\xDC ", kKanaHa, [&](long p) {
+    if (p <= 4) return false;
+    for (long j = 0; j < 4; ++j) {
+      if (!isByteChar(outputLine, chars, p - 4 + j, kDenBeforeWa[static_cast<std::size_t>(j)])) {
+        return false;
+      }
+    }
+    return true;
+  });
+  replaceParticle(outputLine, chars, 2, std::string{kKanaWa, kIdeoComma}, kKanaHa, never);
+  replaceParticle(outputLine, chars, 1, std::string{kKanaE, ' '}, kKanaHe, never);
+  replaceParticle(outputLine, chars, 1, std::string{kKanaE, kIdeoComma}, kKanaHe, never);
+  // ｴ before the particles の and は is the particle へ, unless it begins a word.
+  auto beginsWord = [&](long p) {
+    if (p <= 1) return true;
+    return isByteChar(outputLine, chars, p - 1, ' ') ||
+           isByteChar(outputLine, chars, p - 1, kIdeoComma) ||
+           isByteChar(outputLine, chars, p - 1, kKanaMa);
+  };
+  for (char particle : {kKanaNo, kKanaHa}) {
+    for (char after : {' ', kIdeoComma}) {
+      replaceParticle(outputLine, chars, 1, std::string{kKanaE, particle, after}, kKanaHe,
+                      beginsWord);
+    }
+  }
+}
+
+SjisString translateLine(std::string_view inputLine, std::int16_t& foreignQuoteCarry,
+                         const ConversionSettings& settings, const WordList& wordList,
+                         std::string_view greekCellOrder) {
+  SjisString outputLine = settings.kanaInput
+                              ? SjisString(inputLine)
+                              : translateBrailleLine(inputLine, foreignQuoteCarry, greekCellOrder);
+  if (outputLine.empty()) return outputLine;
+  if (!settings.directConversion) {
+    postProcessKana(outputLine, wordList);
+    outputLine = trimRight(outputLine);
+  }
+  switch (settings.outputMode) {
+    case OutputMode::HalfKatakana:
+      return toHalfKatakana(outputLine);
+    case OutputMode::HiraganaText:
+      return toFullHiragana(outputLine, settings.halfWidthMode);
+    case OutputMode::Ichitaro:
+      break;
+  }
+  outputLine = toFullHiragana(outputLine, settings.halfWidthMode);
+  // Every other full-width space of a run becomes a marker: after a marker at byte p the
+  // search resumes at byte p + 4, and only character boundaries are candidates.
+  std::size_t nextCandidate = 0;
+  for (std::size_t at = 0; at < outputLine.size(); at += charLengthAt(outputLine, at)) {
+    if (at < nextCandidate || outputLine.compare(at, 2, kFullWidthSpace) != 0) continue;
+    outputLine.replace(at, 2, kSpaceMarker);
+    nextCandidate = at + 4;
+  }
+  return outputLine;
+}
+
+void applySpaceCut(SjisString& outputLine, OutputMode outputMode) {
+  // The markers go, wherever they stand on a character boundary.
+  SjisString kept;
+  kept.reserve(outputLine.size());
+  for (std::size_t at = 0; at < outputLine.size();) {
+    const std::size_t len = charLengthAt(outputLine, at);
+    if (outputLine.compare(at, len, kSpaceMarker) != 0) kept.append(outputLine, at, len);
+    at += len;
+  }
+  outputLine = std::move(kept);
+
+  bool countSpaces = false;
+  switch (outputMode) {
+    case OutputMode::HiraganaText:
+    case OutputMode::HalfKatakana:
+      countSpaces = true;
+      break;
+    case OutputMode::Ichitaro:
+      break;
+  }
+  if (!countSpaces || outputLine.empty()) return;
+  // Of a run of k spaces (half- or full-width) the 2nd, 4th ... stay: k div 2 of them.
+  SjisString result;
+  result.reserve(outputLine.size());
+  long run = 0;
+  for (std::size_t at = 0; at < outputLine.size();) {
+    const std::size_t len = charLengthAt(outputLine, at);
+    const std::string_view c = std::string_view(outputLine).substr(at, len);
+    run = (c == " " || c == kFullWidthSpace) ? run + 1 : 0;
+    if (run % 2 == 0) result += c;
+    at += len;
+  }
+  outputLine = std::move(result);
+}
+
+}  // namespace kvt

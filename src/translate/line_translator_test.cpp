@@ -1,0 +1,171 @@
+#include "translate/line_translator.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "translate/code_tables.h"
+
+namespace kvt {
+namespace {
+
+// Shift-JIS bytes of a UTF-8 literal, so that expectations read as kana.
+std::string sj(std::string utf8) {
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no CP932 converter");
+  std::string out(utf8.size() * 2 + 1, '\0');
+  char* in = utf8.data();
+  char* to = out.data();
+  std::size_t inLeft = utf8.size(), outLeft = out.size();
+  const std::size_t done = iconv(cd, &in, &inLeft, &to, &outLeft);
+  iconv_close(cd);
+  if (done == static_cast<std::size_t>(-1)) throw std::runtime_error("not CP932: " + utf8);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+const std::string kMarker(kSpaceMarker);
+
+struct Case {
+  const char* input;     // UTF-8
+  const char* expected;  // UTF-8
+};
+
+TEST(PostProcessKana, OrthographyRules) {
+  const Case cases[] = {
+      // Long vowel after an o- or u-row kana.
+      {"ｺｰ", "ｺｳ"},
+      {"ｺﾞｰ", "ｺﾞｳ"},
+      {"ﾎﾟｰ", "ﾎﾟｳ"},
+      {"ﾁｭｰ", "ﾁｭｳ"},
+      {"ｶｰ ｹｰ ﾙｰ", "ｶｰ ｹｰ ﾙｰ"},
+      {"ｺｰｰ", "ｺｳｰ"},
+      {"ｰｺ", "ｰｺ"},
+      {"ﾞｰ", "ﾞｰ"},
+      // Sokuon after a space.
+      {" ｯｯﾀ", " ･･ﾀ"},
+      {"ｱ ｯ ｯｲ", "ｱ ･ ･ｲ"},
+      {"ｱｯﾀ", "ｱｯﾀ"},
+      // The particle は.
+      {"ｺﾚﾜ ", "ｺﾚﾊ "},
+      {"ｺﾚﾜ､", "ｺﾚﾊ､"},
+      {"ｱﾉ ﾃﾞﾝﾜ ", "ｱﾉ ﾃﾞﾝﾜ "},
+      {"ﾃﾞﾝﾜ ", "ﾃﾞﾝﾊ "},
+      {"ﾜ ﾜ､", "ﾜ ﾊ､"},
+      // The particle へ.
+      {"ｴ ", "ﾍ "},
+      {"ｶﾞｯｺｳｴ､", "ｶﾞｯｺｳﾍ､"},
+      {"ｲｴﾉ ｲｴﾉ､ｲｴﾊ ｲｴﾊ､", "ｲﾍﾉ ｲﾍﾉ､ｲﾍﾊ ｲﾍﾊ､"},
+      {"ｴﾉ  ｴﾉ ､ｴﾉ ﾏｴﾉ ", "ｴﾉ  ｴﾉ ､ｴﾉ ﾏｴﾉ "},
+      {"ｲｴﾜ ", "ｲﾍﾊ "},  // は first, then へ before it
+  };
+  const WordList words;
+  for (const Case& c : cases) {
+    SjisString line = sj(c.input);
+    postProcessKana(line, words);
+    EXPECT_EQ(line, sj(c.expected)) << c.input;
+  }
+}
+
+TEST(PostProcessKana, ListedWordsKeepTheirSpelling) {
+  WordList words;
+  words.words.push_back(sj("ｺｰﾋｰ"));
+  const Case cases[] = {
+      {"ﾋﾟｭｰ", "ピュー"},
+      {"ﾋｭｰﾋｭｰ ﾄ", "ヒューヒュー ﾄ"},
+      {"ｱﾂｲ ｺｰﾋｰｴ ", "ｱﾂｲ コーヒーﾍ "},
+      {"ｺｰﾋｰｺｰﾋｰ", "コーヒーコーヒー"},
+  };
+  for (const Case& c : cases) {
+    SjisString line = sj(c.input);
+    postProcessKana(line, words);
+    EXPECT_EQ(line, sj(c.expected)) << c.input;
+  }
+}
+
+ConversionSettings settingsFor(OutputMode mode) {
+  ConversionSettings settings;
+  settings.outputMode = mode;
+  return settings;
+}
+
+SjisString translate(std::string_view line, const ConversionSettings& settings) {
+  std::int16_t carry = 0;
+  return translateLine(line, carry, settings, WordList{}, kGreekCellOrder);
+}
+
+TEST(TranslateLine, OutputForms) {
+  const ConversionSettings hiragana = settingsFor(OutputMode::HiraganaText);
+  EXPECT_EQ(translate("[0LRU ", hiragana), sj("こんにちは"));
+  EXPECT_EQ(translate("'*:3 ]0]B ", hiragana), sj("わかさー　せんせい"));
+  EXPECT_EQ(translate("", hiragana), "");
+  EXPECT_EQ(translate("[0LRU", settingsFor(OutputMode::HalfKatakana)), sj("ｺﾝﾆﾁﾊ"));
+  EXPECT_EQ(translate("[0LRU' ", settingsFor(OutputMode::Ichitaro)), sj("こんにちはは"));
+
+  ConversionSettings direct = settingsFor(OutputMode::Ichitaro);
+  direct.directConversion = true;
+  EXPECT_EQ(translate("[0LRU' ", direct), sj("こんにちはわ") + kMarker);
+
+  ConversionSettings digits = hiragana;
+  digits.halfWidthMode = HalfWidthMode::DigitsOnly;
+  EXPECT_EQ(translate("#AB;AB ", digits), sj("12ａｂ"));
+}
+
+TEST(TranslateLine, KanaInputIsNotTranslated) {
+  ConversionSettings settings = settingsFor(OutputMode::HiraganaText);
+  settings.kanaInput = true;
+  EXPECT_EQ(translate(sj("ｺﾚﾜ ﾃﾞﾝﾜ ﾃﾞｽ"), settings), sj("これは　でんわ　です"));
+  EXPECT_EQ(translate(sj("ｺｴ"), settings), sj("こえ"));  // no appended space, no particle
+}
+
+TEST(TranslateLine, CarriesTheForeignQuotation) {
+  const ConversionSettings settings = settingsFor(OutputMode::HalfKatakana);
+  std::int16_t carry = 0;
+  EXPECT_EQ(translateLine("8A", carry, settings, WordList{}, ""), "a");
+  EXPECT_EQ(carry, 1);
+  EXPECT_EQ(translateLine("B0*", carry, settings, WordList{}, ""), sj("bｶ"));
+  EXPECT_EQ(carry, 0);
+}
+
+TEST(TranslateLine, IchitaroSpaceMarkers) {
+  ConversionSettings settings = settingsFor(OutputMode::Ichitaro);
+  settings.kanaInput = true;
+  EXPECT_EQ(translate(sj("あ　　　い"), settings),
+            sj("あ") + kMarker + sj("　") + kMarker + sj("い"));
+  EXPECT_EQ(translate(sj("　　"), settings), "");  // trimmed before the markers
+  // A trail byte 0x81 before "@" is no full-width space.
+  settings.halfWidthMode = HalfWidthMode::AlphanumericsAndSymbols;
+  EXPECT_EQ(translate("\x8A\x81@", settings), "\x8A\x81@");
+}
+
+TEST(ApplySpaceCut, KeepsHalfOfEveryRun) {
+  struct Row {
+    OutputMode mode;
+    std::string line;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {OutputMode::HiraganaText, sj("あ　　　い"), sj("あ　い")},
+      {OutputMode::HiraganaText, sj("あ　い う"), sj("あいう")},
+      {OutputMode::HalfKatakana, "a   b", "a b"},
+      {OutputMode::HalfKatakana, "a  b", "a b"},
+      {OutputMode::HalfKatakana, "a b ", "ab"},
+      {OutputMode::HalfKatakana, "", ""},
+      {OutputMode::Ichitaro, sj("あ") + kMarker + sj("　") + kMarker + sj("い"), sj("あ　い")},
+      {OutputMode::Ichitaro, sj("あ") + kMarker, sj("あ")},
+      // 0xFC 0xFC across two characters is no marker.
+      {OutputMode::Ichitaro, "\xE0\xFC\xFC\x40", "\xE0\xFC\xFC\x40"},
+  };
+  for (const Row& row : rows) {
+    SjisString line = row.line;
+    applySpaceCut(line, row.mode);
+    EXPECT_EQ(line, row.expected) << static_cast<int>(row.mode) << " " << row.line;
+  }
+}
+
+}  // namespace
+}  // namespace kvt
