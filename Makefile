@@ -29,3 +29,14 @@ install: release
 
 clean:
 	rm -rf build
+
+# Debian package of the release build (dpkg-shlibdeps, from dpkg-dev, finds its
+# dependencies): $(RELEASE_DIR)/kvt_<version>_<architecture>.deb.
+.PHONY: deb
+deb: release
+	@command -v dpkg-shlibdeps >/dev/null 2>&1 || { \
+	  if [ "$$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then \
+	    apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends dpkg-dev; \
+	  else echo "make deb needs dpkg-dev: sudo apt-get install dpkg-dev" >&2; exit 1; fi; }
+	cd $(RELEASE_DIR) && cpack -G DEB
+	@ls $(RELEASE_DIR)/*.deb
