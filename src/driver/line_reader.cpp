@@ -1,6 +1,7 @@
 #include "driver/line_reader.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@ namespace kvt {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr int kWaitSliceMs = 100;
 constexpr char kCr = 0x0D;
 constexpr char kLf = 0x0A;
 constexpr char kNul = 0x00;
@@ -42,7 +44,7 @@ int openForReading(const std::string& path, const LineReader::InterruptCheck& on
 }  // namespace
 
 LineReader::LineReader(const std::string& path, InterruptCheck onInterrupt)
-    : LineReader(openForReading(path, onInterrupt), std::move(onInterrupt)) {}
+    : LineReader(openForReading(path, onInterrupt), onInterrupt) {}
 
 LineReader::LineReader(int fd, InterruptCheck onInterrupt)
     : fd_(fd), onInterrupt_(std::move(onInterrupt)), buffer_(kBufferSize) {}
@@ -61,6 +63,14 @@ void LineReader::close() {
 bool LineReader::fill() {
   if (ended_ || fd_ < 0) return false;
   for (;;) {
+    // Wait in slices and look for an interrupt before each, so that a request
+    // made just before a wait on a slow pipe is not missed until more input
+    // comes. A regular file is always ready.
+    if (onInterrupt_) onInterrupt_();
+    pollfd ready{fd_, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, kWaitSliceMs);
+    if (polled < 0 && errno != EINTR) raiseErrno(errno, "poll");
+    if (polled <= 0) continue;
     const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
     if (n > 0) {
       pos_ = 0;
@@ -71,8 +81,7 @@ bool LineReader::fill() {
       ended_ = true;
       return false;
     }
-    if (errno != EINTR) raiseErrno(errno, "read");
-    if (onInterrupt_) onInterrupt_();
+    if (errno != EINTR && errno != EAGAIN) raiseErrno(errno, "read");
   }
 }
 

@@ -19,8 +19,8 @@ namespace kvt {
 
 class LineReader {
  public:
-  // Called when a blocking open or read is interrupted by a signal; it throws
-  // to abandon the read, or returns to retry it.
+  // Called before each wait for input and when a blocking open is interrupted
+  // by a signal; it throws to abandon the read, or returns to go on waiting.
   using InterruptCheck = std::function<void()>;
 
   // Opens `path` for reading. Any failure, including a directory, throws

@@ -1,0 +1,246 @@
+// End-to-end tests of the kvt program: console messages, exit statuses and the
+// bytes of the files it writes, run in a fresh working directory.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace kvt {
+namespace {
+
+using test::RunResult;
+using test::TempDir;
+using Args = std::vector<std::string>;
+
+// Shift-JIS bytes of the texts the tests expect in files.
+const std::string kKonnichiwa = "\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD";  // こんにちは
+const std::string kKon = "\x82\xB1\x82\xF1";                                 // こん
+const std::string kNichiwa = "\x82\xC9\x82\xBF\x82\xCD";                     // にちは
+// The NABCC cells of こんにちは.
+const std::string kKonnichiwaCells = "[0LRU";
+
+const std::string kUsage =
+    "墨訳支援ソフト　KVT  version 1.00A\n"
+    "使用書式：  A>KVT [-オプションスイッチ] 入力ファイル名 [出力ファイル名]\n"
+    "============  オプションスイッチ一覧  ============\n"
+    "  N: ＮＡＢＣＣファイルの入力\n"
+    "  Z: かなファイルの入力\n"
+    "  S: 墨字ファイルの入力\n"
+    "  J: 一太郎ファイルの出力\n"
+    "  T: 全角テキストファイルの出力\n"
+    "  K: 半角テキストファイルの出力\n"
+    "  A: 英数字及び記号の半角変換\n"
+    "  H: 数字のみの半角変換\n"
+    "  C: スペースのカット\n"
+    "  D: ダイレクト変換\n"
+    "  L: 行の連結\n"
+    "  P: 変換時の画面出力\n";
+const std::string kStart = "変換開始\n";
+const std::string kHiraganaDone = "ひらがなテキストファイルを作成しました\n";
+const std::string kIchitaroDone = "一太郎一括入力ファイルを作成しました\n";
+
+RunResult kvt(const TempDir& dir, const Args& args) {
+  return test::runProgram(KVT_EXE, args, dir.path());
+}
+
+TEST(KvtUsageTest, NoFileNameShowsTheUsageScreen) {
+  for (const Args& args : {Args{}, Args{"--help"}, Args{"-np", " "}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    TempDir dir;
+    const RunResult r = kvt(dir, args);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.out, kUsage);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(KvtUsageTest, TooManyParameters) {
+  const Args kTen = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "-P"};
+  for (const Args& args : {Args{"a", "b", "c"}, kTen}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    TempDir dir;
+    const RunResult r = kvt(dir, args);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "\aパラメータの数が多すぎます\n");
+  }
+}
+
+TEST(KvtConversionTest, PrintInputIsCopiedLineByLine) {
+  // No joining, no translation, no blank-line limit; a ruled line becomes empty;
+  // LF alone is a byte of the line.
+  const std::string input =
+      "      abc\r\n        def\r\n------\r\n\r\n\r\n\r\nx\ny\r\n\x1A"
+      "junk";
+  const std::string expected = "      abc\r\n        def\r\n\r\n\r\n\r\n\r\nx\ny\r\n\x1A";
+  for (const Args& args : {Args{"-s", "in.brf", "out.txt"}, Args{"in.txt", "out.txt", "-P"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    TempDir dir;
+    dir.write(args[0] == "-s" ? "in.brf" : "in.txt", input);
+    const RunResult r = kvt(dir, args);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(dir.read("out.txt"), expected);
+    const std::string echo = "      abc\n        def\n\n\n\n\nx\ny\n";
+    EXPECT_EQ(r.out, kStart + (args.back() == "-P" ? echo : "") + kHiraganaDone);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(KvtConversionTest, IchitaroOutputWritesTheThreeFiles) {
+  TempDir dir;
+  dir.write("doc.brf", kKonnichiwaCells + "\r\n");
+  const RunResult r = kvt(dir, {"doc.brf"});
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.out, kStart + kIchitaroDone);
+  EXPECT_EQ(dir.read("doc.JXW"), kKonnichiwa + "\r\n\x1A");
+  EXPECT_EQ(dir.read("doc.ATR"), std::string("\0\0\0\xA0\x0A\0\0\0\0\x02", 10));
+  const std::string control = dir.read("doc.CTL");
+  ASSERT_EQ(control.size(), 1796u);
+  EXPECT_EQ(control.substr(14, 4), std::string("\x0C\0\0\0", 4));
+}
+
+TEST(KvtConversionTest, IndentedContinuationLinesAreJoined) {
+  TempDir dir;
+  // 6, then 8 and 10: one line, the continuations with one and two spaces.
+  dir.write("in.brf", "      [0\r\n        LRU\r\n          [0\r\n");
+  dir.write("joined.brf", "      [0 LRU  [0\r\n");
+  ASSERT_EQ(kvt(dir, {"-t", "in.brf"}).exitStatus, 0);
+  ASSERT_EQ(kvt(dir, {"-t", "joined.brf"}).exitStatus, 0);
+  EXPECT_EQ(dir.read("in.TXT"), dir.read("joined.TXT"));
+
+  // Indented 3, or 4 followed by 5: never joined.
+  dir.write("apart.brf", "   [0\r\n     LRU\r\n    [0\r\n     LRU\r\n");
+  ASSERT_EQ(kvt(dir, {"-t", "apart.brf"}).exitStatus, 0);
+  const std::string out = dir.read("apart.TXT");
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 4) << out;
+}
+
+TEST(KvtConversionTest, AtMostTwoEmptyTranslatedLinesInARow) {
+  TempDir dir;
+  dir.write("in.brf", "[0\r\n\r\n\r\n------\r\n\r\n\r\nLRU\r\n\r\n[0");
+  const RunResult r = kvt(dir, {"-t", "in.brf", "out.txt"});
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(dir.read("out.txt"), kKon + "\r\n\r\n\r\n" + kNichiwa + "\r\n\r\n" + kKon + "\r\n\x1A");
+}
+
+TEST(KvtTableFileTest, TablesExtendTheSubstitutionsAndTheWordList) {
+  TempDir dir;
+  dir.write("KVT-B.TBL", "LRU\r\n\x8A\xBF\r\n");  // LRU becomes 漢
+  dir.write("in.brf", kKonnichiwaCells + "\r\n");
+  EXPECT_EQ(kvt(dir, {"-t", "in.brf"}).exitStatus, 0);
+  EXPECT_EQ(dir.read("in.TXT"), kKon + "\x8A\xBF\r\n\x1A");
+
+  // ｺｰﾋｰ in a kana file: the long vowel after ｺ is ｳ, unless the word is listed.
+  dir.write("kana.txt", "\xBA\xB0\xCB\xB0\r\n");
+  EXPECT_EQ(kvt(dir, {"-z", "kana.txt", "a.txt"}).exitStatus, 0);
+  EXPECT_EQ(dir.read("a.txt"), "\x82\xB1\x82\xA4\x82\xD0\x81[\r\n\x1A");  // こうひー
+  dir.write("KVT-M.TBL", "\x82\xB1\x81[\x82\xD0\x81[\r\n");               // こーひー
+  EXPECT_EQ(kvt(dir, {"-z", "kana.txt", "b.txt"}).exitStatus, 0);
+  EXPECT_EQ(dir.read("b.txt"), "\x82\xB1\x81[\x82\xD0\x81[\r\n\x1A");
+}
+
+TEST(KvtTableFileTest, APatternWithoutItsTextStopsEvenWithoutAFileName) {
+  TempDir dir;
+  dir.write("KVT-B.TBL", "a\r\nb\r\nc\r\n");
+  const RunResult r = kvt(dir, {});
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "\aファイルの最後にリターンがありません\n");
+}
+
+TEST(KvtTableFileTest, UnreadableTablesAreSkippedSilently) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("KVT-B.TBL").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.file("KVT-M.TBL").c_str(), 0755), 0);
+  const RunResult r = kvt(dir, {});
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.out, kUsage);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(KvtFailureTest, MissingInputCreatesNoOutput) {
+  TempDir dir;
+  const RunResult r = kvt(dir, {"-t", "missing.brf"});
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "\aファイルが見つかりません\n");
+  EXPECT_FALSE(dir.exists("missing.TXT"));
+}
+
+TEST(KvtFailureTest, InputWithoutAnyLine) {
+  for (const std::string input : {"",
+                                  "\x1A"
+                                  "abc\r\n"}) {
+    SCOPED_TRACE(::testing::PrintToString(input));
+    TempDir dir;
+    dir.write("in.brf", input);
+    const RunResult r = kvt(dir, {"-t", "in.brf", "out.txt"});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.out, kStart);
+    EXPECT_EQ(r.err, "\aファイルの最後にリターンがありません\n");
+    ASSERT_TRUE(dir.exists("out.txt"));
+    EXPECT_EQ(dir.read("out.txt"), "");
+  }
+}
+
+TEST(KvtFailureTest, FullDisk) {
+  TempDir dir;
+  ASSERT_EQ(access("/dev/full", W_OK), 0) << "needs /dev/full";
+  ASSERT_EQ(symlink("/dev/full", dir.file("out.txt").c_str()), 0);
+  dir.write("in.txt", "abc\r\n");
+  const RunResult r = kvt(dir, {"-s", "in.txt", "out.txt"});
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.err, "\aディスクが一杯で書き込めません\n");
+}
+
+TEST(KvtFailureTest, OutputThatIsTheInputIsRefused) {
+  // The text file itself, and a side file of the batch-input document.
+  for (const Args& args : {Args{"-s", "in.txt", "in.txt"}, Args{"-s", "in.ATR", "in"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    TempDir dir;
+    dir.write(args[1], "abc\r\n");
+    const RunResult r = kvt(dir, args);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "\aエラーが発生しました\n");
+    EXPECT_EQ(dir.read(args[1]), "abc\r\n");
+    EXPECT_FALSE(dir.exists("in.JXW"));
+  }
+}
+
+TEST(KvtAbortTest, InterruptWhileWaitingForASlowInput) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.file("in.brf").c_str(), 0600), 0);
+  test::Process kvtProcess(KVT_EXE, {"-t", "in.brf", "out.txt"}, dir.path());
+  // Opening blocks until kvt opens its end.
+  const int fifo = open(dir.file("in.brf").c_str(), O_WRONLY);
+  ASSERT_GE(fifo, 0);
+  const std::string lines = kKonnichiwaCells + "\r\n" + kKonnichiwaCells + "\r\n";
+  ASSERT_EQ(write(fifo, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  // Let kvt take both lines and wait for the third, which never comes.
+  for (int unread = 1, tries = 0; unread > 0 && tries < 1000; ++tries) {
+    ASSERT_EQ(ioctl(fifo, FIONREAD, &unread), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kvtProcess.signal(SIGINT);
+  const RunResult r = kvtProcess.wait(20);
+  close(fifo);
+  EXPECT_EQ(r.exitStatus, 130);
+  EXPECT_EQ(r.out, kStart);
+  EXPECT_EQ(r.err, "処理を中断します\n");
+  EXPECT_EQ(dir.read("out.txt"), kKonnichiwa + "\r\n" + kKonnichiwa + "\r\n");
+}
+
+}  // namespace
+}  // namespace kvt
