@@ -82,34 +82,68 @@ SjisString applyPair(const SjisString& line, std::string_view sequence, std::str
   const std::size_t seqLen = sequence.size();
   SjisString out;
   out.reserve(line.size() + line.size() / 2);
-  std::string pending;  // reversed: pending.back() is the next byte
-  std::size_t next = 0;  // next unread byte of `line`
+  std::string pending;    // reversed: pending.back() is the next byte
+  std::size_t next = 0;   // next unread byte of `line`
   std::size_t floor = 0;  // an occurrence must start at out[floor] or later
+  // Bytes of `line` still to be checked one by one: an occurrence that starts in
+  // `out` ends within the seqLen - 1 bytes after it. Once none is left, the next
+  // occurrence lies in `line` itself and an ordinary search finds it.
+  std::size_t carry = 0;
+  // Trailing bytes of `out` copied unchanged from `line` since its tail last
+  // changed: an occurrence may start among them, so a search starts there.
+  std::size_t verbatim = 0;
   long replacements = 0;
 
-  while (!pending.empty() || next < line.size()) {
+  for (;;) {
     if (!pending.empty()) {
       out.push_back(pending.back());
       pending.pop_back();
+      verbatim = 0;
+      if (pending.empty()) carry = seqLen - 1;
     } else {
+      if (carry == 0) {
+        const std::size_t back = verbatim < seqLen - 1 ? verbatim : seqLen - 1;
+        const std::size_t hit = line.find(sequence, next - back);
+        // Copy up to the last byte of the occurrence; that byte is checked below.
+        const std::size_t upto = hit == SjisString::npos ? line.size() : hit + seqLen - 1;
+        out.append(line, next, upto - next);
+        verbatim += upto - next;
+        next = upto;
+        if (hit == SjisString::npos) break;
+        carry = 1;
+      }
+      if (next >= line.size()) break;
       out.push_back(line[next++]);
+      ++verbatim;
+      --carry;
     }
     if (out.size() < seqLen || out.size() - seqLen < floor) continue;
     if (std::memcmp(out.data() + out.size() - seqLen, sequence.data(), seqLen) != 0) continue;
 
     out.resize(out.size() - seqLen);
+    verbatim = 0;
     ++replacements;
     switch (rescan) {
       case Rescan::FromStart: {
         const std::size_t keep = seqLen - 1 < out.size() ? seqLen - 1 : out.size();
+        const std::string_view kept(out.data() + out.size() - keep, keep);
+        if (kept.find(sequence[0]) == std::string_view::npos &&
+            printText.find(sequence[0]) == std::string_view::npos) {
+          // No occurrence can start in the kept bytes or the insertion.
+          out.append(printText);
+          carry = 0;
+          break;
+        }
         pending.append(printText.rbegin(), printText.rend());
         pending.append(out.rbegin(), out.rbegin() + static_cast<long>(keep));
         out.resize(out.size() - keep);
+        carry = 0;  // pending holds every byte an occurrence could start in
         break;
       }
       case Rescan::AfterInsertion:
         out.append(printText);
         floor = out.size();
+        carry = 0;
         break;
     }
     if (maxReplacements >= 0 && replacements >= maxReplacements) break;

@@ -1,0 +1,234 @@
+#include "input/symbol_substitution.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kvt {
+namespace {
+
+struct Case {
+  const char* input;
+  const char* expected;
+};
+
+SjisString substituted(const SymbolPairTable& table, std::string line,
+                       OutputMode mode = OutputMode::HiraganaText) {
+  substituteSymbols(line, table, mode);
+  return line;
+}
+
+SymbolPairTable builtInTable() {
+  SymbolPairTable table;
+  loadBuiltInPairs(table);
+  return table;
+}
+
+SymbolPairTable tableWith(const std::vector<SymbolPair>& filePairs) {
+  SymbolPairTable table = builtInTable();
+  table.pairs.insert(table.pairs.end(), filePairs.begin(), filePairs.end());
+  return table;
+}
+
+TEST(LoadBuiltInPairsTest, ReplacesTheTableWithThirtyTwoPairs) {
+  SymbolPairTable table;
+  table.pairs.push_back({"X", "Y"});
+  loadBuiltInPairs(table);
+  ASSERT_EQ(table.pairs.size(), 32u);
+  EXPECT_EQ(table.pairs[0].brailleSequence, "--");
+  EXPECT_EQ(table.pairs[31].brailleSequence, ",55 ");
+}
+
+// One row per built-in pair, in the pairs' numbered order; the appended space
+// shows where a pair consumed it.
+TEST(SubstituteSymbolsTest, EachBuiltInPair) {
+  const Case cases[] = {
+      {"A--B", "A\x81\x60" "B "},                 // 1 ～
+      {"A 33 B", "A \x81\x7C B "},                // 2 －
+      {"A 33O B", "A \x81\xA8 B "},               // 3 →
+      {"A [33 B", "A \x81\xA9 B "},               // 4 ←
+      {";D,C", "\x81\x8E "},                      // 5 ℃
+      {"A [33O B", "A\x81\xA9\x81\xA8" "B "},     // 6 ←→ without the spaces
+      {";7A", "\x81\x73" "A "},                   // 7 《
+      {"A72", "A\x81\x74 "},                      // 8 》
+      {";;-A", ";\x81\x77" "A "},                 // 9 『
+      {"A-2", "A\x81\x78 "},                      // 10 』
+      {"59", "\x81\x7D "},                        // 11 ±
+      {"A99", "A\x81\xA6"},                       // 12 ※, the appended space consumed
+      {"A55", "A\x81\x99"},                       // 13 ☆
+      {"A,5", "A\x81\x7B"},                       // 14 ＋
+      {"*#A", "\x81\x7E#A "},                     // 15 ×#
+      {"//#A", "\x81\x80#A "},                    // 16 ÷#
+      {"66", "\x81\x85 "},                        // 17 ≦
+      {"44", "\x81\x86 "},                        // 18 ≧
+      {"\"Z", "\x81\x9B "},                       // 19 ○
+      {"\"(", "\x81\xA2 "},                       // 20 △
+      {"\"Y", "\x81\xA0 "},                       // 21 □
+      {"\"=", "\x81\x7E "},                       // 22 ×
+      {";MM%", ";MM#C "},                         // 23
+      {";M<", ";M#B "},                           // 24
+      {";CM<", ";CM#B "},                         // 25
+      {",H2", ",H#B "},                           // 26
+      {",O2", ",O#B "},                           // 27
+      {"CO2", "CO#B "},                           // 28
+      {"CO3", "CO#C "},                           // 29
+      {"A,9", "A\x81\x7C"},                       // 30 －
+      {"A,99", "A\x81\x7C\x81\x7C"},              // 31 －－, not ,※
+      {"A,55", "A\x81\x7B\x81\x7B"},              // 32 ＋＋, not ,☆
+  };
+  const SymbolPairTable table = builtInTable();
+  for (const Case& c : cases) EXPECT_EQ(substituted(table, c.input), c.expected) << c.input;
+}
+
+TEST(SubstituteSymbolsTest, OrderAndRepeats) {
+  const Case cases[] = {
+      {"[0LRU", "[0LRU "},                      // nothing to replace: only the space
+      {"----", "\x81\x60\x81\x60 "},            // every occurrence
+      // The space of the first " － " forms the next " 33 ".
+      {"A 33 33 B", "A \x81\x7C \x81\x7C B "},
+      // Pair 1 takes "--" before pair 9 (";-") or 10 ("-2") is tried.
+      {";--2", ";\x81\x60" "2 "},
+      {"99 99", "\x81\xA6\x81\xA6"},            // pair 12 twice
+      // Pair 31 is tried before pair 12, which would leave ",※※".
+      {",99 99", "\x81\x7C\x81\x7C\x81\xA6"},
+  };
+  const SymbolPairTable table = builtInTable();
+  for (const Case& c : cases) EXPECT_EQ(substituted(table, c.input), c.expected) << c.input;
+}
+
+TEST(SubstituteSymbolsTest, NothingForHalfKatakanaOrAnEmptyLine) {
+  const SymbolPairTable table = builtInTable();
+  EXPECT_EQ(substituted(table, "A99", OutputMode::HalfKatakana), "A99");
+  EXPECT_EQ(substituted(table, ""), "");
+  EXPECT_EQ(substituted(table, "A99", OutputMode::Ichitaro), "A\x81\xA6");
+}
+
+TEST(SubstituteSymbolsTest, FilePairsComeAfterTheBuiltInOnesInTheirOrder) {
+  const SymbolPairTable table = tableWith({{"-2", "Q"}, {"AB", "C"}, {"CD", "E"}});
+  EXPECT_EQ(substituted(table, "X-2"), "X\x81\x78 ");  // pair 10 took the bytes
+  EXPECT_EQ(substituted(table, "ABD"), "E ");          // "AB" made "CD", applied next
+}
+
+TEST(SubstituteSymbolsTest, FilePairsThatCouldRepeatForEverStop) {
+  struct StallCase {
+    SymbolPair pair;
+    const char* input;
+    const char* expected;
+  };
+  const StallCase cases[] = {
+      // An empty sequence is never applied.
+      {{"", "X"}, "AB", "AB "},
+      // A print text holding its sequence: the search goes on after the insertion.
+      {{"A", "AA"}, "BAB", "BAAB "},
+      {{"A", "AA"}, "AAA", "AAAAAA "},
+      {{"AB", "XABY"}, "ABAB", "XABYXABY "},
+      // AB -> BBAA keeps re-forming AB: at most 4 replacements for the 4 bytes of
+      // "ABB " (the appended space included), each from the start of the line.
+      {{"AB", "BBAA"}, "ABB", "BBBBABBAAAA "},
+      // A pair whose replacements end by themselves is applied to the end, with
+      // occurrences formed by earlier replacements found as from the start.
+      {{"AB", "B"}, "AAB", "B "},
+      {{"AB", "BBAA"}, "XAB AB", "XBBAA BBAA "},
+  };
+  for (const StallCase& c : cases) {
+    EXPECT_EQ(substituted(tableWith({c.pair}), c.input), c.expected)
+        << c.pair.brailleSequence << " -> " << c.pair.printText << " on " << c.input;
+  }
+}
+
+// Long lines are one pass per pair, not a restart per replacement (no time is
+// measured; a quadratic pass would not finish within the test's time limit).
+TEST(SubstituteSymbolsTest, LongLinesFinish) {
+  std::string dashes(2'000'000, '-');
+  substituteSymbols(dashes, builtInTable(), OutputMode::HiraganaText);
+  ASSERT_EQ(dashes.size(), 2'000'001u);
+  EXPECT_EQ(dashes.substr(0, 4), "\x81\x60\x81\x60");
+  EXPECT_EQ(dashes.substr(dashes.size() - 3), "\x81\x60 ");
+
+  // Every replacement of AB -> B forms the next AB just before it.
+  std::string line = std::string(200'000, 'A') + "B";
+  substituteSymbols(line, tableWith({{"AB", "B"}}), OutputMode::HiraganaText);
+  EXPECT_EQ(line, "B ");
+}
+
+// The documented loop, literally: each search from the start of the line, with
+// the bounds that keep table pairs from repeating for ever.
+std::string referenceApply(std::string line, const SymbolPair& pair, bool bounded) {
+  const std::string& s = pair.brailleSequence;
+  const std::string& r = pair.printText;
+  if (s.empty()) return line;
+  const bool afterInsertion = bounded && r.find(s) != std::string::npos;
+  const std::size_t limit = line.size();
+  std::size_t from = 0;
+  for (std::size_t count = 0; !bounded || count < limit; ++count) {
+    const std::size_t p = line.find(s, afterInsertion ? from : 0);
+    if (p == std::string::npos) break;
+    line = line.substr(0, p) + r + line.substr(p + s.size());
+    from = p + r.size();
+  }
+  return line;
+}
+
+// The byte cursor against the literal loop on many small random lines and pairs
+// (a fixed seed, so a failure repeats).
+TEST(SubstituteSymbolsTest, CursorMatchesTheRepeatFromStartLoop) {
+  std::mt19937 random(20240401);
+  auto text = [&](const char* alphabet, int minLength, int maxLength) {
+    std::string out;
+    const int length = std::uniform_int_distribution<int>(minLength, maxLength)(random);
+    const std::string_view letters(alphabet);
+    for (int k = 0; k < length; ++k) {
+      out += letters[std::uniform_int_distribution<std::size_t>(0, letters.size() - 1)(random)];
+    }
+    return out;
+  };
+  const SymbolPairTable builtIn = builtInTable();
+  const int order[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 29, 30, 31, 11, 12,
+                       13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
+  for (int round = 0; round < 3000; ++round) {
+    const std::vector<SymbolPair> filePairs = {{text("AB", 1, 3), text("AB-", 0, 4)},
+                                               {text("AB-", 0, 2), text("AB", 0, 3)}};
+    const std::string input = text("AB-9, 3", 1, 14);
+    std::string expected = input + " ";
+    for (int index : order) expected = referenceApply(expected, builtIn.pairs[index], false);
+    for (const SymbolPair& pair : filePairs) expected = referenceApply(expected, pair, true);
+    ASSERT_EQ(substituted(tableWith(filePairs), input), expected)
+        << '"' << input << "\" with " << filePairs[0].brailleSequence << "->"
+        << filePairs[0].printText << ", " << filePairs[1].brailleSequence << "->"
+        << filePairs[1].printText;
+  }
+}
+
+TEST(PrepareLineTest, Rules) {
+  const Case cases[] = {
+      {"", ""},
+      {"   ", ""},
+      {"\x81\x40\x81\x40", ""},                 // full-width spaces
+      {" \x81\x40 ", ""},
+      {"777777", ""},                          // uniform: six equal bytes
+      {"77777", "77777"},                      // five are kept
+      {"  77777777  ", ""},                    // trimmed before the test
+      {"A------B", ""},                        // the two end characters do not count
+      {"A    B", ""},                          // four spaces between two characters
+      {"A   B", "A   B"},
+      {"[O[O[O[O", ""},                        // frame line of 8 bytes
+      {"[O[O[O[", "[O[O[O["},                  // 7 bytes are kept
+      {"X[O [O [X", ""},
+      {"\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0",  // repeated double-byte characters
+       "\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0"},
+      {" [0LRU ", " [0LRU "},                  // the line itself is not trimmed
+      {"33333", ""},                           // emptied by removing the run
+      {"A333333B33333C", "AB33333C"},          // only the first run
+      {"A3333BC", "A3333BC"},                  // a run of four stays
+  };
+  for (const Case& c : cases) {
+    SjisString line = c.input;
+    prepareLine(line);
+    EXPECT_EQ(line, c.expected) << '"' << c.input << '"';
+  }
+}
+
+}  // namespace
+}  // namespace kvt
