@@ -40,3 +40,21 @@ deb: release
 	  else echo "make deb needs dpkg-dev: sudo apt-get install dpkg-dev" >&2; exit 1; fi; }
 	cd $(RELEASE_DIR) && cpack -G DEB
 	@ls $(RELEASE_DIR)/*.deb
+
+# Speed and robustness. `make bench`: the per-line micro-benchmarks, then whole
+# runs timed against iconv and cat (bench/run.sh). `make fuzz`: every libFuzzer
+# target for FUZZ_SECONDS each, all at once (scripts/fuzz.sh; needs clang).
+BENCH_DIR ?= build/bench
+FUZZ_DIR ?= build/fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: bench fuzz
+bench:
+	@bash scripts/ensure-deps.sh bench iconv
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVT_BUILD_BENCH=ON -DKVT_BUILD_TESTS=OFF
+	cmake --build $(BENCH_DIR)
+	$(BENCH_DIR)/bench/kvt_bench --benchmark_counters_tabular=true
+	bash bench/run.sh $(BENCH_DIR)
+
+fuzz:
+	bash scripts/fuzz.sh $(FUZZ_SECONDS) $(FUZZ_DIR)
