@@ -1,0 +1,213 @@
+// End-to-end test of the Debian package: builds it with cpack from this build
+// tree into a temporary directory, checks its control fields and contents,
+// unpacks it with dpkg -x into a temporary root and runs the installed programs.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace kvt {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RunResult;
+using test::TempDir;
+using Args = std::vector<std::string>;
+
+// The package's summary line, as cmake/packaging.cmake sets it.
+constexpr const char* kSummary = "Japanese Braille to print (kana text) translator";
+
+const std::string kHello = "[0LRU";  // the NABCC cells of こんにちは
+// The same cells as Unicode Braille (UTF-8), for the hlb route.
+const std::string kHelloUnicode = "⠪⠴⠇⠗⠥";
+const std::string kHelloSjis = "\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD";  // こんにちは
+
+// The full path of `name` on PATH, or "" when it is not there.
+std::string findOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+bool isExecutable(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// The build tree is where the kvt under test was linked.
+std::string buildDir() { return fs::path(KVT_EXE).parent_path().string(); }
+
+// cpack of the cmake that configured this build tree, else the one on PATH.
+std::string findCpack() {
+  std::ifstream cache(buildDir() + "/CMakeCache.txt");
+  const std::string key = "CMAKE_COMMAND:INTERNAL=";
+  std::string line;
+  while (std::getline(cache, line)) {
+    if (line.rfind(key, 0) != 0) continue;
+    const std::string sibling = fs::path(line.substr(key.size())).parent_path().string() + "/cpack";
+    if (isExecutable(sibling)) return sibling;
+  }
+  return findOnPath("cpack");
+}
+
+// Builds the package into `outDir` and returns its path ("" on failure, with the
+// failure recorded).
+std::string buildPackage(const std::string& outDir) {
+  const RunResult r = test::runProgram(
+      findCpack(), {"-G", "DEB", "--config", buildDir() + "/CPackConfig.cmake", "-B", outDir},
+      outDir);
+  EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+  for (const fs::directory_entry& entry : fs::directory_iterator(outDir)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() && name.starts_with("kvt_") && name.ends_with(".deb")) {
+      return entry.path().string();
+    }
+  }
+  ADD_FAILURE() << "cpack made no kvt_*.deb in " << outDir << "\n" << r.out << r.err;
+  return {};
+}
+
+std::string controlField(const std::string& dpkgDeb, const std::string& package,
+                         const std::string& field) {
+  const RunResult r = test::runProgram(dpkgDeb, {"-f", package, field}, "/");
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  std::string value = r.out;
+  while (!value.empty() && value.back() == '\n') value.pop_back();
+  return value;
+}
+
+std::string gunzip(const std::string& path) {
+  const RunResult r = test::runProgram(findOnPath("gzip"), {"-dc", path}, "/");
+  EXPECT_EQ(r.exitStatus, 0) << path << ": " << r.err;
+  return r.out;
+}
+
+TEST(DebianPackageTest, InstallsAndRuns) {
+  const std::string dpkg = findOnPath("dpkg");
+  const std::string dpkgDeb = findOnPath("dpkg-deb");
+  if (dpkg.empty() || dpkgDeb.empty() || findOnPath("dpkg-shlibdeps").empty()) {
+    GTEST_SKIP() << "dpkg, dpkg-deb or dpkg-shlibdeps (dpkg-dev) is not installed";
+  }
+  if (findCpack().empty() || !fs::exists(buildDir() + "/CPackConfig.cmake")) {
+    GTEST_SKIP() << "cpack or the CPack configuration of " << buildDir() << " is missing";
+  }
+
+  TempDir packageDir;
+  const std::string package = buildPackage(packageDir.path());
+  ASSERT_FALSE(package.empty());
+
+  TempDir root;
+  const RunResult unpacked = test::runProgram(dpkg, {"-x", package, root.path()}, root.path());
+  ASSERT_EQ(unpacked.exitStatus, 0) << unpacked.err;
+  const std::string usr = root.path() + "/usr";
+  const std::string installedKvt = usr + "/bin/kvt";
+  ASSERT_TRUE(isExecutable(installedKvt));
+  EXPECT_TRUE(isExecutable(usr + "/bin/hlb"));
+
+  // The usage screen's version, in Debian form: 1.00A is 1.00a.
+  TempDir work;
+  const RunResult usage = test::runProgram(installedKvt, {}, work.path());
+  EXPECT_EQ(usage.exitStatus, 0);
+  const std::string marker = "version ";
+  const std::size_t at = usage.out.find(marker);
+  ASSERT_NE(at, std::string::npos) << usage.out;
+  std::string version = usage.out.substr(at + marker.size());
+  version = version.substr(0, version.find('\n'));
+  for (char& c : version) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+
+  {
+    SCOPED_TRACE("control fields");
+    EXPECT_EQ(controlField(dpkgDeb, package, "Package"), "kvt");
+    EXPECT_EQ(controlField(dpkgDeb, package, "Version"), version);
+    EXPECT_NE(controlField(dpkgDeb, package, "Maintainer"), "");
+    // dpkg-shlibdeps found the C and C++ run-time libraries.
+    const std::string depends = controlField(dpkgDeb, package, "Depends");
+    EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
+    EXPECT_NE(depends.find("libstdc++6"), std::string::npos) << depends;
+    const std::string description = controlField(dpkgDeb, package, "Description");
+    EXPECT_TRUE(description.starts_with(kSummary)) << description;
+    EXPECT_NE(description.find("hlb"), std::string::npos) << description;
+  }
+
+  {
+    SCOPED_TRACE("manual pages and examples");
+    for (const auto& [installed, source] : std::vector<std::pair<std::string, std::string>>{
+             {"/share/man/man1/kvt.1.gz", "man/kvt.1"},
+             {"/share/man/man1/hlb.1.gz", "man/hlb.1"},
+             {"/share/man/ja/man1/kvt.1.gz", "man/ja/kvt.1"}}) {
+      ASSERT_TRUE(fs::exists(usr + installed)) << installed;
+      EXPECT_EQ(gunzip(usr + installed), test::readFile(test::sourcePath(source))) << installed;
+    }
+    const fs::path examples = test::sourcePath("examples");
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(examples)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string relative = fs::relative(entry.path(), examples).string();
+      EXPECT_TRUE(fs::exists(usr + "/share/doc/kvt/examples/" + relative)) << relative;
+    }
+  }
+
+  {
+    SCOPED_TRACE("the installed kvt translates NABCC");
+    test::writeFile(work.file("hello.brf"), kHello + "\r\n");
+    const RunResult r = test::runProgram(installedKvt, {"-t", "hello.brf"}, work.path());
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, "変換開始\nひらがなテキストファイルを作成しました\n");
+    EXPECT_EQ(work.read("hello.TXT"), kHelloSjis + "\r\n\x1A");
+  }
+
+  {
+    // Only the package's bin directory is searched, so it is the installed hlb
+    // that pre-converts.
+    SCOPED_TRACE("the installed kvt runs the installed hlb on Unicode Braille");
+    test::writeFile(work.file("unicode.txt"), kHelloUnicode + "\n");
+    const RunResult r = test::runProgram(installedKvt, {"-B", "-T", "unicode.txt", "unicode.out"},
+                                         work.path(), {"PATH=" + usr + "/bin"});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(work.read("unicode.out"), kHelloSjis + "\r\n\x1A");
+    EXPECT_FALSE(work.exists("ZEPWA$$$.BRL"));
+  }
+
+  // The bundled sample and its expected text, from where the package put them.
+  const std::string examples = usr + "/share/doc/kvt/examples/";
+  if (fs::exists(test::sourcePath("examples/sample.expected.txt"))) {
+    SCOPED_TRACE("the installed kvt on the installed sample");
+    TempDir run;
+    fs::copy_file(examples + "sample.brf", run.file("sample.brf"));
+    const RunResult r = test::runProgram(installedKvt, {"-T", "sample.brf", "out.txt"}, run.path());
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    ASSERT_TRUE(run.exists("out.txt"));
+    EXPECT_EQ(run.read("out.txt"), test::readFile(examples + "sample.expected.txt"));
+  }
+}
+
+// The manual pages are roff that groff formats without a warning (a broken macro
+// or escape shows up here before a user meets it in man).
+TEST(ManualPageTest, FormatsWithoutWarnings) {
+  const std::string groff = findOnPath("groff");
+  if (groff.empty()) GTEST_SKIP() << "groff is not installed";
+  for (const char* page : {"man/kvt.1", "man/ja/kvt.1", "man/hlb.1"}) {
+    SCOPED_TRACE(page);
+    const RunResult r =
+        test::runProgram(groff, {"-k", "-man", "-Tutf8", "-ww", "-z", test::sourcePath(page)}, "/");
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+}  // namespace
+}  // namespace kvt
