@@ -1,8 +1,11 @@
 #include "driver/console.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "driver/messages.h"
@@ -71,6 +74,30 @@ TEST(ConsoleTest, StreamsAndBell) {
   EXPECT_EQ(drain(err[0]), "\aファイルが見つかりません\n処理を中断します\n");
   close(out[0]);
   close(err[0]);
+}
+
+TEST(ConsoleTest, CursorHiddenOnATerminalAndShownAgain) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) GTEST_SKIP() << "no pty";
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  termios raw;
+  ASSERT_EQ(tcgetattr(terminal, &raw), 0);
+  cfmakeraw(&raw);
+  ASSERT_EQ(tcsetattr(terminal, TCSANOW, &raw), 0);
+  {
+    Console console(ConsoleEncoding::Utf8, terminal, terminal);
+    console.hideCursor();
+    console.message("a");
+  }
+  close(terminal);
+  std::string seen;
+  char buffer[64];
+  ssize_t n;
+  while ((n = read(master, buffer, sizeof buffer)) > 0)
+    seen.append(buffer, static_cast<std::size_t>(n));
+  close(master);
+  EXPECT_EQ(seen, "\x1B[?25la\n\x1B[?25h");
 }
 
 TEST(ConsoleTest, ErrorMessages) {

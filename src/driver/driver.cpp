@@ -109,6 +109,7 @@ int Run::execute(const std::vector<std::string>& args) {
   }
 }
 
+// The start-up steps run in a fixed order; an abort is taken between them.
 int Run::startAndConvert(const std::vector<std::string>& args) {
   controlTemplate_ = buildControlTemplate();
   checkAbort();
