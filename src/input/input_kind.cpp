@@ -98,6 +98,11 @@ void runHlbProgram(const std::vector<std::string>& args) {
 
 void prepareInput(RunState& state, ConversionSettings& settings,
                   const std::function<void()>& checkAbort) {
+  // Switches N, S and Z settle the kind: their files are never pre-converted.
+  if (settings.inputKind == InputKind::Nabcc || settings.inputKind == InputKind::Print) return;
+  auto afterChild = [&] {
+    if (checkAbort) checkAbort();
+  };
   const std::string extension = upperExtension(upperCase(state.inputFileName));
   if (extension == ".BRF" && settings.inputKind == InputKind::Auto) {
     settings.inputKind = InputKind::Nabcc;
@@ -111,7 +116,7 @@ void prepareInput(RunState& state, ConversionSettings& settings,
     removeStaleTemporary(kTempJoinedFile, userFile);
     removeStaleTemporary(kTempBrailleFile, userFile);
     runHlbProgram({state.inputFileName, kTempJoinedFile});
-    checkAbort();
+    afterChild();
     state.inputFileName = kTempJoinedFile;
   } else {
     removeStaleTemporary(kTempBrailleFile, userFile);
@@ -119,7 +124,7 @@ void prepareInput(RunState& state, ConversionSettings& settings,
   runHlbProgram({state.inputFileName, kTempBrailleFile, "/T"});
   state.fileState = kFileStatePreConverted;
   state.inputFileName = kTempBrailleFile;
-  checkAbort();
+  afterChild();
 }
 
 void deleteTemporaryFiles() {
