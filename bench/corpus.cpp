@@ -275,20 +275,18 @@ std::vector<Shape> adversarialShapes(std::size_t bytes, std::size_t singleLineBy
     shapes.push_back(std::move(s));
   }
   {
-    // Words kept in katakana next to hiragana words: a new attribute run every
-    // few bytes of the batch-input text.
+    // Hiragana next to the three katakana that hiragana output keeps (ヴ, ヵ,
+    // ヶ): a new attribute run every two bytes of the batch-input text.
     Shape s =
-        makeShape("alternating", "alternating hiragana and katakana, batch-input output", "", "");
-    // コーヒー, パン, テレビ in full-width katakana, and their Braille.
-    s.wordTable =
-        "\x83\x52\x81\x5B\x83\x71\x81\x5B\r\n\x83\x70\x83\x93\r\n\x83\x65\x83\x8C\x83\x72\r\n";
-    constexpr std::string_view kKatakanaWords[] = {"[3V3", ",U0", "QG\"V"};
+        makeShape("alternating",
+                  "kana file (Z), hiragana and katakana alternating, batch-input output", "-Z", "");
     while (s.content.size() < bytes) {
       std::string line;
-      while (line.size() < kPageWidth) {
-        line += kKatakanaWords[gen.below(3)];
-        line += kParticles[gen.below(std::size(kParticles))];
-        if (gen.chance(30)) line += ' ';
+      while (line.size() < 2 * kPageWidth) {
+        line += '\x82';
+        line += static_cast<char>(0x9F + gen.below(0xF1 - 0x9F + 1));  // ぁ to ん
+        line += '\x83';
+        line += static_cast<char>(0x94 + gen.below(3));  // ヴ, ヵ, ヶ
       }
       appendLine(s.content, line);
     }
