@@ -1,0 +1,217 @@
+#include "input/hlb_convert.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "input/hlb_test_fixtures.h"
+
+namespace kvt::hlb {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Conversion convert(std::string_view data, Layout layout, bool dropPageNumbers = false) {
+  Options options;
+  options.dropPageNumberLines = dropPageNumbers;
+  return convertBraille(data, layout, options);
+}
+
+std::string allWarnings(const Conversion& c) {
+  std::string out;
+  for (const std::string& w : c.warnings) out += w + "\n";
+  return out;
+}
+
+// Rows of the dots column of the cell table.
+TEST(CellFromDotsTest, DotsColumn) {
+  struct Row {
+    const char* dots;
+    char cell;
+  };
+  const Row rows[] = {{"", ' '},      {"1", 'A'},    {"12", 'B'},   {"2346", '!'},
+                      {"5", '"'},     {"3456", '#'}, {"6", ','},    {"36", '-'},
+                      {"2", '1'},     {"25", '3'},   {"35", '9'},   {"4", '@'},
+                      {"1256", '\\'}, {"45", '^'},   {"456", '_'},  {"123456", '='},
+                      {"2356", '7'},  {"13456", 'Y'}};
+  for (const Row& row : rows) {
+    unsigned dots = 0;
+    for (const char* d = row.dots; *d != '\0'; ++d) dots |= 1u << (*d - '1');
+    EXPECT_EQ(cellFromDots(dots), row.cell) << "dots " << row.dots;
+  }
+}
+
+TEST(DetectLayoutTest, SignatureThenExtension) {
+  struct Row {
+    const char* data;
+    const char* name;
+    Layout layout;
+  };
+  const Row rows[] = {
+      {"%BET400%", "book.txt", Layout::Bet},  // the content wins
+      {"ABC", "book.bet", Layout::Bet},       {"ABC", "BOOK.BES", Layout::Bet},
+      {"ABC", "book.Bse", Layout::Bse},       {"%BET", "book.bse", Layout::Bet},
+      {"ABC", "book.brf", Layout::Text},      {"ABC", "book.bet/x", Layout::Text},
+      {"ABC", "noextension", Layout::Text},
+  };
+  for (const Row& row : rows) EXPECT_EQ(detectLayout(row.data, row.name), row.layout) << row.name;
+}
+
+TEST(ReadTextTest, NabccAndUnicodeBraille) {
+  struct Row {
+    std::string data;
+    Lines lines;
+  };
+  const Row rows[] = {
+      {"ABC\r\nDEF\r\n", {"ABC", "DEF"}},
+      {"ABC\rDEF\nGHI", {"ABC", "DEF", "GHI"}},  // CR, LF, no end on the last line
+      {"ABC\r\n\r\nDEF", {"ABC", "", "DEF"}},
+      {"abc{|}~`\r\n", {"ABC[\\]^@"}},          // lower-case cells folded
+      {"  [0LRU\r\n", {"  [0LRU"}},             // leading blank cells kept
+      {"AB\fC\r\n\f", {"ABC"}},                 // form feeds dropped, no line added
+      {"ABC\r\n\x1A" "garbage\t", {"ABC"}},     // DOS end-of-file mark
+      {std::string("A\0B\r\n", 5), {"AB"}},     // NUL dropped (with a warning)
+      {fixtures::unicodeBraille("[0LRU") + "\n" + fixtures::unicodeBraille("  #A"),
+       {"[0LRU", "  #A"}},
+      {"\xEF\xBB\xBF\xE2\xA0\x80 \xE2\xA0\xBF", {"  ="}},  // BOM; U+2800 and space are empty
+      {"A" + fixtures::unicodeBraille("B") + "c", {"ABC"}},  // mixed
+  };
+  for (const Row& row : rows) {
+    const Conversion c = convert(row.data, Layout::Text);
+    EXPECT_EQ(c.error, "") << row.data;
+    EXPECT_EQ(c.lines, row.lines) << row.data;
+  }
+  EXPECT_EQ(allWarnings(convert(std::string("A\0B", 3), Layout::Text)), "dropped 1 NUL byte\n");
+}
+
+TEST(ReadTextTest, BadInputNamesTheLine) {
+  struct Case2 {
+    std::string data;
+    const char* error;  // the start of the message; empty: no error
+  };
+  const Case2 cases[] = {
+      {"ABC\r\nD\tE", "line 2 (byte offset 6): the control byte 0x09 is not a Braille cell"},
+      {"A\r\n\xE2\xA1\x81", "line 2 (byte offset 3): U+2841 has dot 7 or 8"},
+      {"\xE2\xA2\x80", "line 1 (byte offset 0): U+2880 has dot 7 or 8"},
+      {"AB\r\nCD\r\n\xE3\x81\x82", "line 3 (byte offset 8): U+3042 is not a Braille cell"},
+      {"\x82\xA0", "line 1 (byte offset 0): the byte 0x82 is neither"},  // Shift-JIS text
+      {"", "no Braille line could be read"},
+      {"\f\r", ""},  // one empty line is a line
+  };
+  for (const Case2& c : cases) {
+    const Conversion conversion = convert(c.data, Layout::Text);
+    if (c.error[0] == '\0') {
+      EXPECT_EQ(conversion.error, "");
+    } else {
+      EXPECT_EQ(conversion.error.substr(0, std::string_view(c.error).size()), c.error);
+    }
+  }
+}
+
+// A book of two pages; every line ends hard except the second of page 1.
+std::vector<fixtures::BetPage> twoPages() {
+  return {{{{"         #A"}, {"  [0LRU", false}, {"AB"}}},
+          {{{"         #B"}, {""}, {"CD"}}}};
+}
+
+TEST(ReadBetTest, PagesLinesAndPageBreaks) {
+  const std::string file = fixtures::betFile(twoPages());
+  const Conversion kept = convert(file, Layout::Bet);
+  EXPECT_EQ(kept.error, "");
+  EXPECT_EQ(allWarnings(kept), "");
+  EXPECT_EQ(kept.lines, (Lines{"         #A", "  [0LRU", "AB", "", "         #B", "", "CD", ""}));
+  const Conversion dropped = convert(file, Layout::Bet, /*dropPageNumbers=*/true);
+  EXPECT_EQ(dropped.lines, (Lines{"  [0LRU", "AB", "", "", "CD", ""}));
+}
+
+TEST(ReadBetTest, DamageIsSkippedAndReported) {
+  const std::string good = fixtures::betFile(twoPages());
+  constexpr std::size_t page1 = 1025;  // after the header and its 0xFF
+  const std::size_t page2 = page1 + fixtures::betPage(twoPages()[0]).size();
+
+  struct Row {
+    const char* what;
+    std::string data;
+    std::size_t lines;       // lines read
+    std::string warning;     // a piece of the warnings
+  };
+  std::string unexplained = good;
+  unexplained[page1 + 3] = '\x01';  // cells of the first line of page 1
+  unexplained[page1 + 5] = '\x80';
+  unexplained[page1 + 6] = '\x81';
+  std::string shortLength = good;
+  shortLength[page2] = static_cast<char>(0x7F);  // page 2 claims to run past the end
+  shortLength[page2 + 1] = 0x01;
+  std::string noSignature = good;
+  noSignature.replace(0, 4, "XXXX");
+  std::string junkBetweenPages = good;
+  junkBetweenPages.insert(page2, "\x11\x22");
+  const Row rows[] = {
+      {"unexplained bytes", unexplained, 6,
+       "skipped 3 bytes that the BES/BET layout does not explain, at offsets 1028, 1030-1031"},
+      {"cut in page 2", good.substr(0, page2 + 8), 4, "runs past the end of the file at offset"},
+      {"cut in page 2", good.substr(0, page2 + 8), 4, "no end mark (0xFF)"},
+      {"cut in a line", good.substr(0, page2 + 5), 4, "has no line end before the page ends"},
+      {"length past the end", shortLength, 6, "gives the length 383, which runs past the end"},
+      {"no signature", noSignature, 6, "no \"%BET\" signature at offset 0"},
+      {"no end mark", good.substr(0, good.size() - 1), 6, "no end mark (0xFF)"},
+      {"after the end", good + "xyz", 6, "3 bytes after the end mark"},
+      {"junk between pages", junkBetweenPages, 6, "at offsets " + std::to_string(page2) + "-"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Conversion c = convert(row.data, Layout::Bet);
+    EXPECT_EQ(c.error, "");
+    EXPECT_EQ(c.linesRead, row.lines);
+    EXPECT_NE(allWarnings(c).find(row.warning), std::string::npos) << allWarnings(c);
+  }
+}
+
+TEST(ReadBetTest, NothingReadableIsAnError) {
+  const std::string good = fixtures::betFile(twoPages());
+  const std::string cases[] = {good.substr(0, 100), good.substr(0, 1025),
+                               good.substr(0, 1024) + "\xFF\xFF"};
+  for (const std::string& data : cases) {
+    const Conversion c = convert(data, Layout::Bet);
+    EXPECT_EQ(c.error, "no Braille line could be read");
+    EXPECT_TRUE(c.lines.empty());
+  }
+  EXPECT_NE(allWarnings(convert(good.substr(0, 100), Layout::Bet)).find("header is cut short"),
+            std::string::npos);
+}
+
+TEST(ReadBseTest, HeaderSkippedAndSummarised) {
+  // Title and author in Shift-JIS: 点字の本, 山田.
+  const std::string file = fixtures::bseFile("\x93\x5F\x8E\x9A\x82\xCC\x96\x7B", "\x8E\x52\x93\x63",
+                                             {"  [0LRU", "abc", ""});
+  const Conversion c = convert(file, Layout::Bse);
+  EXPECT_EQ(c.error, "");
+  EXPECT_EQ(c.lines, (Lines{"  [0LRU", "ABC", ""}));
+  EXPECT_EQ(c.summary,
+            "BSE title \"\x93\x5F\x8E\x9A\x82\xCC\x96\x7B\", author \"\x8E\x52\x93\x63\"");
+}
+
+TEST(ReadBseTest, DamageIsSkippedAndReported) {
+  std::string file = fixtures::bseFile("T", "A", {"AB", "CD"});
+  file.insert(512 + 4, "\t");  // the second line starts at 516
+  Conversion c = convert(file, Layout::Bse);
+  EXPECT_EQ(c.lines, (Lines{"AB", "CD"}));
+  EXPECT_EQ(allWarnings(c), "skipped 1 byte that the BSE layout does not explain, at offset 516\n");
+
+  c = convert(file.substr(0, 300), Layout::Bse);
+  EXPECT_EQ(c.error, "no Braille line could be read");
+  EXPECT_NE(allWarnings(c).find("the BSE header is cut short: the file ends at offset 300"),
+            std::string::npos);
+}
+
+TEST(FormatOutputTest, TextAndBse) {
+  const Lines lines = {"  [0LRU", "", "AB"};
+  EXPECT_EQ(formatOutput(lines, /*textOutput=*/true), "  [0LRU\r\n\r\nAB\r\n");
+  const std::string bse = formatOutput(lines, /*textOutput=*/false);
+  EXPECT_EQ(bse.substr(0, 512), std::string(512, ' '));
+  EXPECT_EQ(convert(bse, Layout::Bse).lines, lines);  // read back as the intermediate file
+}
+
+}  // namespace
+}  // namespace kvt::hlb
