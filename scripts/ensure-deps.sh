@@ -7,6 +7,9 @@ command -v cmake >/dev/null 2>&1 || packages+=(cmake)
 command -v ninja >/dev/null 2>&1 || packages+=(ninja-build)
 command -v g++ >/dev/null 2>&1 || packages+=(g++)
 [ -f /usr/include/gtest/gtest.h ] || packages+=(libgtest-dev)
+# The package and manual page tests run with these (they skip without them).
+command -v dpkg-shlibdeps >/dev/null 2>&1 || packages+=(dpkg-dev)
+command -v groff >/dev/null 2>&1 || packages+=(groff-base)
 for extra in "$@"; do
   case "$extra" in
     bench) [ -f /usr/include/benchmark/benchmark.h ] || packages+=(libbenchmark-dev)
