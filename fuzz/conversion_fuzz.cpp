@@ -30,10 +30,12 @@
 
 #include "driver/command_line.h"
 #include "driver/driver.h"
+#include "driver/line_reader.h"
 #include "driver/naming.h"
 #include "driver/run_state.h"
 #include "driver/settings.h"
 #include "fuzz_check.h"
+#include "input/input_kind.h"
 
 namespace {
 
@@ -88,6 +90,20 @@ void checkOutputs(const std::vector<std::string>& args) {
 
   const std::string text = readFile(kvt::outputFileName(state));
   CHECK(!text.empty() && text.back() == '\x1A');
+  if (settings.inputKind == kvt::InputKind::Print && !settings.cutSpaces) {
+    // Print input is copied line by line: only ruled lines become empty, and
+    // tabs become spaces in the batch-input text.
+    std::string expected;
+    kvt::LineReader reader(state.userInputFileName, [] {});
+    do {
+      std::string copied = kvt::clearRuledLine(reader.readLine());
+      if (settings.outputMode == kvt::OutputMode::Ichitaro) {
+        for (char& c : copied) c = c == '\t' ? ' ' : c;
+      }
+      expected += copied + "\r\n";
+    } while (!reader.atEnd());
+    CHECK(text == expected + "\x1A");
+  }
   if (settings.outputMode != kvt::OutputMode::Ichitaro) return;
   const std::string atr = readFile(state.outputBaseName + ".ATR");
   const std::string ctl = readFile(state.outputBaseName + ".CTL");
