@@ -275,8 +275,7 @@ int runHlb(int argc, char** argv) {
     return 1;
   }
   if (!writeFileAtomically(outputName, hlb::formatOutput(conversion.lines, textOutput), err)) {
-    std::cerr << "hlb: " << outputName << ": cannot write the file: " << std::strerror(err)
-              << "\n";
+    std::cerr << "hlb: " << outputName << ": cannot write the file: " << std::strerror(err) << "\n";
     return 1;
   }
   std::cout << "hlb: " << inputName << ": " << conversion.lines.size() << " lines written to "

@@ -46,7 +46,7 @@ struct Conversion {
 
 // BSE header layout: fixed fields of Shift-JIS text, in this order.
 inline constexpr std::size_t kBseHeaderSize = 512;
-inline constexpr std::size_t kBseTitleOffset = 10;   // after the 10-byte date
+inline constexpr std::size_t kBseTitleOffset = 10;  // after the 10-byte date
 inline constexpr std::size_t kBseTitleSize = 50;
 inline constexpr std::size_t kBseAuthorOffset = 110;  // after title and subtitle
 inline constexpr std::size_t kBseAuthorSize = 50;

@@ -30,11 +30,10 @@ TEST(CellFromDotsTest, DotsColumn) {
     const char* dots;
     char cell;
   };
-  const Row rows[] = {{"", ' '},      {"1", 'A'},    {"12", 'B'},   {"2346", '!'},
-                      {"5", '"'},     {"3456", '#'}, {"6", ','},    {"36", '-'},
-                      {"2", '1'},     {"25", '3'},   {"35", '9'},   {"4", '@'},
-                      {"1256", '\\'}, {"45", '^'},   {"456", '_'},  {"123456", '='},
-                      {"2356", '7'},  {"13456", 'Y'}};
+  const Row rows[] = {{"", ' '},       {"1", 'A'},    {"12", 'B'},    {"2346", '!'}, {"5", '"'},
+                      {"3456", '#'},   {"6", ','},    {"36", '-'},    {"2", '1'},    {"25", '3'},
+                      {"35", '9'},     {"4", '@'},    {"1256", '\\'}, {"45", '^'},   {"456", '_'},
+                      {"123456", '='}, {"2356", '7'}, {"13456", 'Y'}};
   for (const Row& row : rows) {
     unsigned dots = 0;
     for (const char* d = row.dots; *d != '\0'; ++d) dots |= 1u << (*d - '1');
@@ -50,9 +49,9 @@ TEST(DetectLayoutTest, SignatureThenExtension) {
   };
   const Row rows[] = {
       {"%BET400%", "book.txt", Layout::Bet},  // the content wins
-      {"ABC", "book.bet", Layout::Bet},       {"ABC", "BOOK.BES", Layout::Bet},
-      {"ABC", "book.Bse", Layout::Bse},       {"%BET", "book.bse", Layout::Bet},
-      {"ABC", "book.brf", Layout::Text},      {"ABC", "book.bet/x", Layout::Text},
+      {"ABC", "book.bet", Layout::Bet},      {"ABC", "BOOK.BES", Layout::Bet},
+      {"ABC", "book.Bse", Layout::Bse},      {"%BET", "book.bse", Layout::Bet},
+      {"ABC", "book.brf", Layout::Text},     {"ABC", "book.bet/x", Layout::Text},
       {"ABC", "noextension", Layout::Text},
   };
   for (const Row& row : rows) EXPECT_EQ(detectLayout(row.data, row.name), row.layout) << row.name;
@@ -67,14 +66,16 @@ TEST(ReadTextTest, NabccAndUnicodeBraille) {
       {"ABC\r\nDEF\r\n", {"ABC", "DEF"}},
       {"ABC\rDEF\nGHI", {"ABC", "DEF", "GHI"}},  // CR, LF, no end on the last line
       {"ABC\r\n\r\nDEF", {"ABC", "", "DEF"}},
-      {"abc{|}~`\r\n", {"ABC[\\]^@"}},          // lower-case cells folded
-      {"  [0LRU\r\n", {"  [0LRU"}},             // leading blank cells kept
-      {"AB\fC\r\n\f", {"ABC"}},                 // form feeds dropped, no line added
-      {"ABC\r\n\x1A" "garbage\t", {"ABC"}},     // DOS end-of-file mark
-      {std::string("A\0B\r\n", 5), {"AB"}},     // NUL dropped (with a warning)
+      {"abc{|}~`\r\n", {"ABC[\\]^@"}},  // lower-case cells folded
+      {"  [0LRU\r\n", {"  [0LRU"}},     // leading blank cells kept
+      {"AB\fC\r\n\f", {"ABC"}},         // form feeds dropped, no line added
+      {"ABC\r\n\x1A"
+       "garbage\t",
+       {"ABC"}},                             // DOS end-of-file mark
+      {std::string("A\0B\r\n", 5), {"AB"}},  // NUL dropped (with a warning)
       {fixtures::unicodeBraille("[0LRU") + "\n" + fixtures::unicodeBraille("  #A"),
        {"[0LRU", "  #A"}},
-      {"\xEF\xBB\xBF\xE2\xA0\x80 \xE2\xA0\xBF", {"  ="}},  // BOM; U+2800 and space are empty
+      {"\xEF\xBB\xBF\xE2\xA0\x80 \xE2\xA0\xBF", {"  ="}},    // BOM; U+2800 and space are empty
       {"A" + fixtures::unicodeBraille("B") + "c", {"ABC"}},  // mixed
   };
   for (const Row& row : rows) {
@@ -111,8 +112,7 @@ TEST(ReadTextTest, BadInputNamesTheLine) {
 
 // A book of two pages; every line ends hard except the second of page 1.
 std::vector<fixtures::BetPage> twoPages() {
-  return {{{{"         #A"}, {"  [0LRU", false}, {"AB"}}},
-          {{{"         #B"}, {""}, {"CD"}}}};
+  return {{{{"         #A"}, {"  [0LRU", false}, {"AB"}}}, {{{"         #B"}, {""}, {"CD"}}}};
 }
 
 TEST(ReadBetTest, PagesLinesAndPageBreaks) {
@@ -133,8 +133,8 @@ TEST(ReadBetTest, DamageIsSkippedAndReported) {
   struct Row {
     const char* what;
     std::string data;
-    std::size_t lines;       // lines read
-    std::string warning;     // a piece of the warnings
+    std::size_t lines;    // lines read
+    std::string warning;  // a piece of the warnings
   };
   std::string unexplained = good;
   unexplained[page1 + 3] = '\x01';  // cells of the first line of page 1

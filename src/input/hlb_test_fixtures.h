@@ -84,9 +84,9 @@ inline std::string field(std::string_view text, std::size_t size) {
 // A 512-byte header of fixed Shift-JIS fields, then the lines with CR LF.
 inline std::string bseFile(std::string_view title, std::string_view author,
                            const std::vector<std::string>& lines) {
-  std::string out = field("2024/04/01", 10) + field(title, 50) + field("", 50) +
-                    field(author, 50) + field("", 50 + 20 + 36 + 36 + 36 + 20 + 100 + 46) +
-                    field("   2", 4) + field("32", 2) + field("22", 2);
+  std::string out = field("2024/04/01", 10) + field(title, 50) + field("", 50) + field(author, 50) +
+                    field("", 50 + 20 + 36 + 36 + 36 + 20 + 100 + 46) + field("   2", 4) +
+                    field("32", 2) + field("22", 2);
   for (const std::string& line : lines) out += line + "\r\n";
   return out;
 }

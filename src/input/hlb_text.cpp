@@ -115,7 +115,8 @@ void readBrailleText(std::string_view data, std::size_t baseOffset, SkippedBytes
     char32_t cp = 0;
     const std::size_t length = decodeUtf8(data, i, cp);
     if (length == 0) {
-      if (!reject(1, "the byte " + hexByte(b) + " is neither a NABCC cell nor part of UTF-8 text")) return;
+      if (!reject(1, "the byte " + hexByte(b) + " is neither a NABCC cell nor part of UTF-8 text"))
+        return;
       continue;
     }
     if (cp >= 0x2800 && cp <= 0x283F) {

@@ -90,7 +90,8 @@ void runHlbProgram(const std::vector<std::string>& args) {
   // The exit status is not examined: hlb's output file tells whether it worked.
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) throw KvtError(kErrGeneral, std::string("waitpid: ") + std::strerror(errno));
+    if (errno != EINTR)
+      throw KvtError(kErrGeneral, std::string("waitpid: ") + std::strerror(errno));
   }
 }
 

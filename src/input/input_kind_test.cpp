@@ -27,11 +27,11 @@ TEST(ClearRuledLineTest, Rules) {
   const Case cases[] = {
       {"------", ""},
       {"-----", "-----"},
-      {"  7------7  ", ""},            // ends may differ, white space is trimmed
+      {"  7------7  ", ""},  // ends may differ, white space is trimmed
       {"--=---", "--=---"},
       {"\x81\x40------\x81\x40", ""},  // full-width spaces
       {"\x82\xA0\x82\xA0\x82\xA0\x82\xA0", "\x82\xA0\x82\xA0\x82\xA0\x82\xA0"},  // byte by byte
-      {" [0LRU ", " [0LRU "},          // kept with its white space
+      {" [0LRU ", " [0LRU "},  // kept with its white space
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(clearRuledLine(c.input), c.expected) << c.input;
@@ -41,9 +41,12 @@ TEST(FoldNabccCaseTest, Rules) {
   const Case cases[] = {
       {"ab{", "AB["},
       {"`|}~\x7F", "@\\]^_"},
-      {"\xB1\xB2", "\xB1\xB2"},        // half-width katakana
-      {"\x88\x9F", "\x88\x9F"},        // kanji
-      {"\x83\x61" "a", "\x83\x61" "A"},  // a trail byte 0x61 is not a cell
+      {"\xB1\xB2", "\xB1\xB2"},  // half-width katakana
+      {"\x88\x9F", "\x88\x9F"},  // kanji
+      {"\x83\x61"
+       "a",
+       "\x83\x61"
+       "A"},  // a trail byte 0x61 is not a cell
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(foldNabccCase(c.input), c.expected) << c.input;
@@ -76,7 +79,9 @@ class PrepareInputTest : public ::testing::Test {
   }
 
   // The fake's calls, one line each; empty when it never ran.
-  std::string calls() const { return work_.exists("hlb-calls.log") ? work_.read("hlb-calls.log") : ""; }
+  std::string calls() const {
+    return work_.exists("hlb-calls.log") ? work_.read("hlb-calls.log") : "";
+  }
 
   static std::string call(const std::vector<std::string>& args) {
     std::string line;
@@ -153,8 +158,8 @@ TEST_F(PrepareInputTest, SwitchBConvertsAnyName) {
 
 TEST_F(PrepareInputTest, SwitchLRunsTwice) {
   prepare("sample.bse", InputKind::Auto, /*joinLines=*/true);
-  EXPECT_EQ(calls(), call({"sample.bse", "ZEPWA$$$.BSE"}) +
-                         call({"ZEPWA$$$.BSE", "ZEPWA$$$.BRL", "/T"}));
+  EXPECT_EQ(calls(),
+            call({"sample.bse", "ZEPWA$$$.BSE"}) + call({"ZEPWA$$$.BSE", "ZEPWA$$$.BRL", "/T"}));
   EXPECT_EQ(state_.inputFileName, "ZEPWA$$$.BRL");
   EXPECT_EQ(state_.fileState, kFileStatePreConverted);
   EXPECT_EQ(abortChecks_, 2);

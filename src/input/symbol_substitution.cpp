@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 namespace kvt {
@@ -16,38 +17,38 @@ struct BuiltInPair {
 };
 
 constexpr BuiltInPair kBuiltInPairs[] = {
-    {"--", "\x81\x60"},                // 1  ～
-    {" 33 ", " \x81\x7C "},            // 2  －
-    {" 33O ", " \x81\xA8 "},           // 3  →
-    {" [33 ", " \x81\xA9 "},           // 4  ←
-    {";D,C", "\x81\x8E"},              // 5  ℃
-    {" [33O ", "\x81\xA9\x81\xA8"},    // 6  ←→
-    {";7", "\x81\x73"},                // 7  《
-    {"72", "\x81\x74"},                // 8  》
-    {";-", "\x81\x77"},                // 9  『
-    {"-2", "\x81\x78"},                // 10 』
-    {"59", "\x81\x7D"},                // 11 ±
-    {"99 ", "\x81\xA6"},               // 12 ※
-    {"55 ", "\x81\x99"},               // 13 ☆
-    {",5 ", "\x81\x7B"},               // 14 ＋
-    {"*#", "\x81\x7E#"},               // 15 ×#
-    {"//#", "\x81\x80#"},              // 16 ÷#
-    {"66", "\x81\x85"},                // 17 ≦
-    {"44", "\x81\x86"},                // 18 ≧
-    {"\"Z", "\x81\x9B"},               // 19 ○
-    {"\"(", "\x81\xA2"},               // 20 △
-    {"\"Y", "\x81\xA0"},               // 21 □
-    {"\"=", "\x81\x7E"},               // 22 ×
-    {";MM%", ";MM#C"},                 // 23
-    {";M<", ";M#B"},                   // 24
-    {";CM<", ";CM#B"},                 // 25
-    {",H2", ",H#B"},                   // 26
-    {",O2", ",O#B"},                   // 27
-    {"CO2", "CO#B"},                   // 28
-    {"CO3", "CO#C"},                   // 29
-    {",9 ", "\x81\x7C"},               // 30 －
-    {",99 ", "\x81\x7C\x81\x7C"},      // 31 －－
-    {",55 ", "\x81\x7B\x81\x7B"},      // 32 ＋＋
+    {"--", "\x81\x60"},              // 1  ～
+    {" 33 ", " \x81\x7C "},          // 2  －
+    {" 33O ", " \x81\xA8 "},         // 3  →
+    {" [33 ", " \x81\xA9 "},         // 4  ←
+    {";D,C", "\x81\x8E"},            // 5  ℃
+    {" [33O ", "\x81\xA9\x81\xA8"},  // 6  ←→
+    {";7", "\x81\x73"},              // 7  《
+    {"72", "\x81\x74"},              // 8  》
+    {";-", "\x81\x77"},              // 9  『
+    {"-2", "\x81\x78"},              // 10 』
+    {"59", "\x81\x7D"},              // 11 ±
+    {"99 ", "\x81\xA6"},             // 12 ※
+    {"55 ", "\x81\x99"},             // 13 ☆
+    {",5 ", "\x81\x7B"},             // 14 ＋
+    {"*#", "\x81\x7E#"},             // 15 ×#
+    {"//#", "\x81\x80#"},            // 16 ÷#
+    {"66", "\x81\x85"},              // 17 ≦
+    {"44", "\x81\x86"},              // 18 ≧
+    {"\"Z", "\x81\x9B"},             // 19 ○
+    {"\"(", "\x81\xA2"},             // 20 △
+    {"\"Y", "\x81\xA0"},             // 21 □
+    {"\"=", "\x81\x7E"},             // 22 ×
+    {";MM%", ";MM#C"},               // 23
+    {";M<", ";M#B"},                 // 24
+    {";CM<", ";CM#B"},               // 25
+    {",H2", ",H#B"},                 // 26
+    {",O2", ",O#B"},                 // 27
+    {"CO2", "CO#B"},                 // 28
+    {"CO3", "CO#C"},                 // 29
+    {",9 ", "\x81\x7C"},             // 30 －
+    {",99 ", "\x81\x7C\x81\x7C"},    // 31 －－
+    {",55 ", "\x81\x7B\x81\x7B"},    // 32 ＋＋
 };
 static_assert(std::size(kBuiltInPairs) == SymbolPairTable::kBuiltInCount);
 
@@ -194,9 +195,9 @@ void substituteSymbols(SjisString& inputLine, const SymbolPairTable& table, Outp
   // The space lets a sequence that ends in a space match at the end of the line.
   inputLine.push_back(' ');
 
-  const std::size_t builtIn =
-      table.pairs.size() < SymbolPairTable::kBuiltInCount ? table.pairs.size()
-                                                          : SymbolPairTable::kBuiltInCount;
+  const std::size_t builtIn = table.pairs.size() < SymbolPairTable::kBuiltInCount
+                                  ? table.pairs.size()
+                                  : SymbolPairTable::kBuiltInCount;
   for (int index : kBuiltInOrder) {
     if (static_cast<std::size_t>(index) >= builtIn) continue;
     const SymbolPair& pair = table.pairs[static_cast<std::size_t>(index)];

@@ -45,38 +45,46 @@ TEST(LoadBuiltInPairsTest, ReplacesTheTableWithThirtyTwoPairs) {
 // shows where a pair consumed it.
 TEST(SubstituteSymbolsTest, EachBuiltInPair) {
   const Case cases[] = {
-      {"A--B", "A\x81\x60" "B "},                 // 1 ～
-      {"A 33 B", "A \x81\x7C B "},                // 2 －
-      {"A 33O B", "A \x81\xA8 B "},               // 3 →
-      {"A [33 B", "A \x81\xA9 B "},               // 4 ←
-      {";D,C", "\x81\x8E "},                      // 5 ℃
-      {"A [33O B", "A\x81\xA9\x81\xA8" "B "},     // 6 ←→ without the spaces
-      {";7A", "\x81\x73" "A "},                   // 7 《
-      {"A72", "A\x81\x74 "},                      // 8 》
-      {";;-A", ";\x81\x77" "A "},                 // 9 『
-      {"A-2", "A\x81\x78 "},                      // 10 』
-      {"59", "\x81\x7D "},                        // 11 ±
-      {"A99", "A\x81\xA6"},                       // 12 ※, the appended space consumed
-      {"A55", "A\x81\x99"},                       // 13 ☆
-      {"A,5", "A\x81\x7B"},                       // 14 ＋
-      {"*#A", "\x81\x7E#A "},                     // 15 ×#
-      {"//#A", "\x81\x80#A "},                    // 16 ÷#
-      {"66", "\x81\x85 "},                        // 17 ≦
-      {"44", "\x81\x86 "},                        // 18 ≧
-      {"\"Z", "\x81\x9B "},                       // 19 ○
-      {"\"(", "\x81\xA2 "},                       // 20 △
-      {"\"Y", "\x81\xA0 "},                       // 21 □
-      {"\"=", "\x81\x7E "},                       // 22 ×
-      {";MM%", ";MM#C "},                         // 23
-      {";M<", ";M#B "},                           // 24
-      {";CM<", ";CM#B "},                         // 25
-      {",H2", ",H#B "},                           // 26
-      {",O2", ",O#B "},                           // 27
-      {"CO2", "CO#B "},                           // 28
-      {"CO3", "CO#C "},                           // 29
-      {"A,9", "A\x81\x7C"},                       // 30 －
-      {"A,99", "A\x81\x7C\x81\x7C"},              // 31 －－, not ,※
-      {"A,55", "A\x81\x7B\x81\x7B"},              // 32 ＋＋, not ,☆
+      {"A--B",
+       "A\x81\x60"
+       "B "},                        // 1 ～
+      {"A 33 B", "A \x81\x7C B "},   // 2 －
+      {"A 33O B", "A \x81\xA8 B "},  // 3 →
+      {"A [33 B", "A \x81\xA9 B "},  // 4 ←
+      {";D,C", "\x81\x8E "},         // 5 ℃
+      {"A [33O B",
+       "A\x81\xA9\x81\xA8"
+       "B "},  // 6 ←→ without the spaces
+      {";7A",
+       "\x81\x73"
+       "A "},                 // 7 《
+      {"A72", "A\x81\x74 "},  // 8 》
+      {";;-A",
+       ";\x81\x77"
+       "A "},                         // 9 『
+      {"A-2", "A\x81\x78 "},          // 10 』
+      {"59", "\x81\x7D "},            // 11 ±
+      {"A99", "A\x81\xA6"},           // 12 ※, the appended space consumed
+      {"A55", "A\x81\x99"},           // 13 ☆
+      {"A,5", "A\x81\x7B"},           // 14 ＋
+      {"*#A", "\x81\x7E#A "},         // 15 ×#
+      {"//#A", "\x81\x80#A "},        // 16 ÷#
+      {"66", "\x81\x85 "},            // 17 ≦
+      {"44", "\x81\x86 "},            // 18 ≧
+      {"\"Z", "\x81\x9B "},           // 19 ○
+      {"\"(", "\x81\xA2 "},           // 20 △
+      {"\"Y", "\x81\xA0 "},           // 21 □
+      {"\"=", "\x81\x7E "},           // 22 ×
+      {";MM%", ";MM#C "},             // 23
+      {";M<", ";M#B "},               // 24
+      {";CM<", ";CM#B "},             // 25
+      {",H2", ",H#B "},               // 26
+      {",O2", ",O#B "},               // 27
+      {"CO2", "CO#B "},               // 28
+      {"CO3", "CO#C "},               // 29
+      {"A,9", "A\x81\x7C"},           // 30 －
+      {"A,99", "A\x81\x7C\x81\x7C"},  // 31 －－, not ,※
+      {"A,55", "A\x81\x7B\x81\x7B"},  // 32 ＋＋, not ,☆
   };
   const SymbolPairTable table = builtInTable();
   for (const Case& c : cases) EXPECT_EQ(substituted(table, c.input), c.expected) << c.input;
@@ -84,13 +92,15 @@ TEST(SubstituteSymbolsTest, EachBuiltInPair) {
 
 TEST(SubstituteSymbolsTest, OrderAndRepeats) {
   const Case cases[] = {
-      {"[0LRU", "[0LRU "},                      // nothing to replace: only the space
-      {"----", "\x81\x60\x81\x60 "},            // every occurrence
+      {"[0LRU", "[0LRU "},            // nothing to replace: only the space
+      {"----", "\x81\x60\x81\x60 "},  // every occurrence
       // The space of the first " － " forms the next " 33 ".
       {"A 33 33 B", "A \x81\x7C \x81\x7C B "},
       // Pair 1 takes "--" before pair 9 (";-") or 10 ("-2") is tried.
-      {";--2", ";\x81\x60" "2 "},
-      {"99 99", "\x81\xA6\x81\xA6"},            // pair 12 twice
+      {";--2",
+       ";\x81\x60"
+       "2 "},
+      {"99 99", "\x81\xA6\x81\xA6"},  // pair 12 twice
       // Pair 31 is tried before pair 12, which would leave ",※※".
       {",99 99", "\x81\x7C\x81\x7C\x81\xA6"},
   };
@@ -205,23 +215,23 @@ TEST(PrepareLineTest, Rules) {
   const Case cases[] = {
       {"", ""},
       {"   ", ""},
-      {"\x81\x40\x81\x40", ""},                 // full-width spaces
+      {"\x81\x40\x81\x40", ""},  // full-width spaces
       {" \x81\x40 ", ""},
-      {"777777", ""},                          // uniform: six equal bytes
-      {"77777", "77777"},                      // five are kept
-      {"  77777777  ", ""},                    // trimmed before the test
-      {"A------B", ""},                        // the two end characters do not count
-      {"A    B", ""},                          // four spaces between two characters
+      {"777777", ""},        // uniform: six equal bytes
+      {"77777", "77777"},    // five are kept
+      {"  77777777  ", ""},  // trimmed before the test
+      {"A------B", ""},      // the two end characters do not count
+      {"A    B", ""},        // four spaces between two characters
       {"A   B", "A   B"},
-      {"[O[O[O[O", ""},                        // frame line of 8 bytes
-      {"[O[O[O[", "[O[O[O["},                  // 7 bytes are kept
+      {"[O[O[O[O", ""},        // frame line of 8 bytes
+      {"[O[O[O[", "[O[O[O["},  // 7 bytes are kept
       {"X[O [O [X", ""},
       {"\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0",  // repeated double-byte characters
        "\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0"},
-      {" [0LRU ", " [0LRU "},                  // the line itself is not trimmed
-      {"33333", ""},                           // emptied by removing the run
-      {"A333333B33333C", "AB33333C"},          // only the first run
-      {"A3333BC", "A3333BC"},                  // a run of four stays
+      {" [0LRU ", " [0LRU "},          // the line itself is not trimmed
+      {"33333", ""},                   // emptied by removing the run
+      {"A333333B33333C", "AB33333C"},  // only the first run
+      {"A3333BC", "A3333BC"},          // a run of four stays
   };
   for (const Case& c : cases) {
     SjisString line = c.input;

@@ -1,0 +1,270 @@
+// End-to-end tests of hlb, alone and as kvt's pre-converter: the files it
+// writes, its messages and exit statuses, on fixtures built from cells.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "input/hlb_test_fixtures.h"
+
+namespace kvt {
+namespace {
+
+using test::RunResult;
+using test::TempDir;
+using Args = std::vector<std::string>;
+namespace fixtures = hlb::fixtures;
+
+RunResult runHlbExe(const TempDir& dir, const Args& args) {
+  return test::runProgram(HLB_EXE, args, dir.path());
+}
+
+// The names in `dir`, sorted, "." and ".." left out.
+std::vector<std::string> listing(const TempDir& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.path().c_str());
+  while (const dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string directoryOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+std::string currentPath() {
+  const char* path = std::getenv("PATH");
+  return path != nullptr ? path : "";
+}
+
+// A book of two pages, as kvt reads it after hlb: each page's first line is
+// its page number, and a page break ends each page.
+const std::vector<fixtures::BetPage> kBook = {
+    {{{"         #A"}, {"  [0LRU", false}, {"T@W*0F"}}},
+    {{{"         #B"}, {"  [0LRU"}}},
+};
+const std::string kBookCells =
+    "         #A\r\n  [0LRU\r\nT@W*0F\r\n\r\n         #B\r\n  [0LRU\r\n\r\n";
+
+TEST(HlbTest, NabccTextInEitherCaseAndAnyLineEnd) {
+  TempDir dir;
+  dir.write("in.brf",
+            "  [0lru\nt@w*0f\r\x0c"
+            "abc\r\n");
+  const RunResult r = runHlbExe(dir, {"in.brf", "out.brl", "/T"});
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(dir.read("out.brl"), "  [0LRU\r\nT@W*0F\r\nABC\r\n");
+}
+
+TEST(HlbTest, UnicodeBrailleSample) {
+  TempDir dir;
+  const RunResult r =
+      runHlbExe(dir, {test::sourcePath("examples/sample-unicode.txt"), "out.brl", "/t"});
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(dir.read("out.brl"), test::readFile(test::sourcePath("examples/sample.brf")));
+}
+
+TEST(HlbTest, BetAndBesFiles) {
+  TempDir dir;
+  dir.write("book.bet", fixtures::betFile(kBook));
+  dir.write("book.bes", fixtures::betFile(kBook));
+  dir.write("signed.txt", fixtures::betFile(kBook));  // known by its "%BET" signature
+  for (const char* name : {"book.bet", "book.bes", "signed.txt"}) {
+    SCOPED_TRACE(name);
+    const RunResult r = runHlbExe(dir, {name, "out.brl", "/T"});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dir.read("out.brl"), kBookCells);
+  }
+  const RunResult r = runHlbExe(dir, {"book.bet", "out.brl", "/T", "/P"});
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(dir.read("out.brl"), "  [0LRU\r\nT@W*0F\r\n\r\n  [0LRU\r\n\r\n");
+}
+
+TEST(HlbTest, BseFileWithItsTitleOnStandardError) {
+  TempDir dir;
+  // 点字の本 by 山田, in Shift-JIS.
+  dir.write("book.bse", fixtures::bseFile("\x93\x5F\x8E\x9A\x82\xCC\x96\x7B", "\x8E\x52\x93\x63",
+                                          {"  [0LRU", "t@w*0f"}));
+  const RunResult r = runHlbExe(dir, {"book.bse", "out.brl", "/T"});
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.err, "hlb: book.bse: BSE title \"点字の本\", author \"山田\"\n");
+  EXPECT_EQ(dir.read("out.brl"), "  [0LRU\r\nT@W*0F\r\n");
+}
+
+// Without /T the output is a BSE file, the intermediate form of kvt's switch L.
+TEST(HlbTest, WithoutSlashTTheOutputIsABseFile) {
+  TempDir dir;
+  dir.write("in.brf", "  [0LRU\r\n");
+  ASSERT_EQ(runHlbExe(dir, {"in.brf", "mid.bse"}).exitStatus, 0);
+  EXPECT_EQ(dir.read("mid.bse"), std::string(512, ' ') + "  [0LRU\r\n");
+  ASSERT_EQ(runHlbExe(dir, {"mid.bse", "out.brl", "/T"}).exitStatus, 0);
+  EXPECT_EQ(dir.read("out.brl"), "  [0LRU\r\n");
+}
+
+// Input it cannot convert: a message with the line, exit 1, and neither an
+// output file nor a temporary one; an existing output stays as it was.
+TEST(HlbTest, BadInputWritesNothing) {
+  struct Row {
+    const char* what;
+    std::string data;
+    std::string message;
+  };
+  const Row rows[] = {
+      {"dot 7", "  [0LRU\n" + fixtures::unicodeBraille("AB") + "\xE2\xA1\x80",
+       "hlb: in.txt: line 2 (byte offset 14): U+2840 has dot 7 or 8"},
+      {"tab", "ABC\tD", "hlb: in.txt: line 1 (byte offset 3): the control byte 0x09"},
+      {"Shift-JIS text", "\x82\xB1\x82\xF1", "hlb: in.txt: line 1 (byte offset 0): the byte 0x82"},
+      {"empty", "", "hlb: in.txt: no Braille line could be read"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    dir.write("in.txt", row.data);
+    const RunResult r = runHlbExe(dir, {"in.txt", "out.brl", "/T"});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err.substr(0, row.message.size()), row.message) << r.err;
+    EXPECT_EQ(listing(dir), std::vector<std::string>{"in.txt"});
+
+    dir.write("old.brl", "OLD\r\n");
+    EXPECT_EQ(runHlbExe(dir, {"in.txt", "old.brl", "/T"}).exitStatus, 1);
+    EXPECT_EQ(dir.read("old.brl"), "OLD\r\n");
+  }
+}
+
+TEST(HlbTest, UnreadableInputAndWrongArguments) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
+  RunResult r = runHlbExe(dir, {"missing.brf", "out.brl", "/T"});
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.err, "hlb: missing.brf: cannot read the file: No such file or directory\n");
+  r = runHlbExe(dir, {"folder", "out.brl", "/T"});
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_NE(r.err.find("hlb: folder: cannot read the file"), std::string::npos);
+  for (const Args& args : {Args{}, Args{"in.brf"}, Args{"a", "b", "c"}}) {
+    r = runHlbExe(dir, args);
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_EQ(r.err.rfind("usage: hlb INPUT OUTPUT [/T] [/P]", 0), 0u);
+  }
+  EXPECT_EQ(listing(dir), std::vector<std::string>{"folder"});
+}
+
+// A damaged BET file: what is readable is converted, every skip is reported
+// with its offset, and the exit status tells whether any line was read.
+TEST(HlbTest, DamagedBetFiles) {
+  const std::string good = fixtures::betFile(kBook);
+  const std::size_t page2 = 1025 + fixtures::betPage(kBook[0]).size();
+  TempDir dir;
+
+  std::string damaged = good.substr(0, page2 + 8);  // cut inside page 2's first line
+  damaged[1025 + 3] = '\x07';                       // a byte the layout does not explain
+  dir.write("cut.bet", damaged);
+  RunResult r = runHlbExe(dir, {"cut.bet", "out.brl", "/T"});
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(dir.read("out.brl"), "        #A\r\n  [0LRU\r\nT@W*0F\r\n\r\n     \r\n");
+  EXPECT_NE(r.err.find("hlb: cut.bet: warning: skipped 1 byte that the BES/BET layout does not "
+                       "explain, at offset 1028\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("hlb: cut.bet: warning: no end mark (0xFF)"), std::string::npos) << r.err;
+
+  dir.write("header.bet", good.substr(0, 700));
+  r = runHlbExe(dir, {"header.bet", "none.brl", "/T"});
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_NE(r.err.find("the header is cut short: the file ends at offset 700"), std::string::npos);
+  EXPECT_FALSE(dir.exists("none.brl"));
+}
+
+// kvt with the real hlb found through PATH.
+class KvtThroughHlbTest : public ::testing::Test {
+ protected:
+  RunResult kvt(const Args& args) {
+    return test::runProgram(KVT_EXE, args, dir_.path(),
+                            {"PATH=" + directoryOf(HLB_EXE) + ":" + currentPath()});
+  }
+  // What kvt makes of the same cells read directly as NABCC.
+  std::string directly(const std::string& cells) {
+    TempDir other;
+    other.write("same.brf", cells);
+    const RunResult r = test::runProgram(KVT_EXE, {"-T", "same.brf", "out.txt"}, other.path());
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    return other.read("out.txt");
+  }
+  TempDir dir_;
+};
+
+TEST_F(KvtThroughHlbTest, UnicodeBrailleToHiragana) {
+  dir_.write("story.txt", test::readFile(test::sourcePath("examples/sample-unicode.txt")));
+  const RunResult r = kvt({"-B", "-T", "story.txt", "out.txt"});
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(dir_.read("out.txt"), test::readFile(test::sourcePath("examples/sample.expected.txt")));
+  EXPECT_EQ(listing(dir_), (std::vector<std::string>{"out.txt", "story.txt"}));  // no ZEPWA$$$
+}
+
+TEST_F(KvtThroughHlbTest, EditorFiles) {
+  const std::string expected = directly(kBookCells);
+  EXPECT_NE(expected.find("\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD"),
+            std::string::npos);  // こんにちは
+  dir_.write("book.bet", fixtures::betFile(kBook));
+  dir_.write("book.bes", fixtures::betFile(kBook));
+  dir_.write("book.bse",
+             fixtures::bseFile(
+                 "", "", {"         #A", "  [0LRU", "T@W*0F", "", "         #B", "  [0LRU", ""}));
+  const Args runs[] = {{"-T", "book.bet", "out.txt"},
+                       {"-T", "book.bse", "out.txt"},
+                       {"-B", "-T", "book.bes", "out.txt"},
+                       {"-L", "-T", "book.bet", "out.txt"}};  // through ZEPWA$$$.BSE
+  for (const Args& args : runs) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const RunResult r = kvt(args);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dir_.read("out.txt"), expected);
+    EXPECT_FALSE(dir_.exists("ZEPWA$$$.BRL"));
+    EXPECT_FALSE(dir_.exists("ZEPWA$$$.BSE"));
+  }
+}
+
+TEST_F(KvtThroughHlbTest, AFileHlbRejectsIsNotFound) {
+  dir_.write("bad.brl", "\xE2\xA3\xBF");  // dots 1-8
+  const RunResult r = kvt({"-T", "bad.brl", "out.txt"});
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_NE(r.err.find("hlb: bad.brl: line 1 (byte offset 0): U+28FF has dot 7 or 8"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("ファイルが見つかりません"), std::string::npos) << r.err;
+}
+
+// With switch N, S or Z kvt reads the file itself: hlb never runs.
+TEST(KvtSwitchesTest, NSAndZNeverRunHlb) {
+  TempDir bin;
+  bin.write("hlb", test::readFile(test::sourcePath("tests/fake_hlb/hlb")));
+  ASSERT_EQ(chmod(bin.file("hlb").c_str(), 0755), 0);
+  const std::string path = "PATH=" + bin.path() + ":" + currentPath();
+  for (const Args& args :
+       {Args{"-N", "-T", "book.bse", "out.txt"}, Args{"-S", "book.bse", "out.txt"},
+        Args{"-Z", "-T", "book.bse", "out.txt"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    TempDir dir;
+    dir.write("book.bse", "[0LRU\r\n");
+    const RunResult r = test::runProgram(KVT_EXE, args, dir.path(), {path});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_FALSE(dir.exists("hlb-calls.log"));
+  }
+  TempDir dir;  // the same file without a switch goes through the fake
+  dir.write("book.bse", "[0LRU\r\n");
+  const RunResult r = test::runProgram(KVT_EXE, {"-T", "book.bse", "out.txt"}, dir.path(), {path});
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_TRUE(dir.exists("hlb-calls.log"));
+}
+
+}  // namespace
+}  // namespace kvt
