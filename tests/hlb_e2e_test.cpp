@@ -266,5 +266,21 @@ TEST(KvtSwitchesTest, NSAndZNeverRunHlb) {
   EXPECT_TRUE(dir.exists("hlb-calls.log"));
 }
 
+// SIGINT while hlb runs: hlb finishes, then kvt stops with the abort message.
+TEST(KvtSwitchesTest, InterruptDuringHlbAbortsAfterItReturns) {
+  TempDir bin;
+  bin.write("hlb", test::readFile(test::sourcePath("tests/fake_hlb/hlb")));
+  ASSERT_EQ(chmod(bin.file("hlb").c_str(), 0755), 0);
+  TempDir dir;
+  dir.write("book.bse", "[0LRU\r\n");
+  const RunResult r =
+      test::runProgram(KVT_EXE, {"-T", "book.bse", "out.txt"}, dir.path(),
+                       {"PATH=" + bin.path() + ":" + currentPath(), "FAKE_HLB_SIGNAL_PARENT=1"});
+  EXPECT_EQ(r.exitStatus, 130);
+  EXPECT_EQ(r.err, "処理を中断します\n");
+  EXPECT_TRUE(dir.exists("hlb-calls.log"));  // hlb was not killed
+  EXPECT_FALSE(dir.exists("out.txt"));
+}
+
 }  // namespace
 }  // namespace kvt
