@@ -17,13 +17,17 @@ inline constexpr const char* kTempBrailleFile = "ZEPWA$$$.BRL";
 
 // Settles the input kind from the extension (".BRF" becomes Nabcc) and runs hlb
 // when the file needs it; then state.inputFileName is "ZEPWA$$$.BRL" and
-// state.fileState is kFileStatePreConverted. `checkAbort` is called after each
-// hlb run returns (it throws when the user asked to abort).
-// REQUIRES: settings.inputKind is Auto or Convert.
+// state.fileState is kFileStatePreConverted. hlb gets state.inputFileName as
+// spelled; the extension test looks at its upper-cased form. Temporary files of
+// an earlier incomplete run are removed before hlb starts (never the input
+// itself), so a failing or missing hlb leaves no "ZEPWA$$$.BRL" to be read.
+// `checkAbort` is called after each hlb run returns (it throws when the user
+// asked to abort). Does nothing when settings.inputKind is Nabcc or Print.
+// Throws KvtError(kErrGeneral) when hlb exists but cannot be started.
 void prepareInput(RunState& state, ConversionSettings& settings,
                   const std::function<void()>& checkAbort);
 
-// Deletes every "ZEPWA$$$.B*" in the working directory.
+// Deletes every file "ZEPWA$$$.B*" (exact case) in the working directory.
 void deleteTemporaryFiles();
 
 // The empty string for a ruled separator line, else the line itself.
