@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,146 @@ void checkRunList(const kvt::AttributeRunList& list, std::int64_t bytes) {
   if (!list.runs.empty()) CHECK(list.lastClass == (list.runs.back() > 0 ? 1 : -1));
 }
 
+// The substitution as written out, searching from the start of the line after
+// every replacement: the reference for the linear-time substituteSymbols.
+// Table pairs: an empty sequence is skipped, a print text holding its sequence
+// is searched on after the insertion, any other pair is applied at most as many
+// times as the line had bytes when its turn began.
+std::string naiveApply(std::string line, std::string_view sequence, std::string_view text,
+                       bool afterInsertion, long maxReplacements) {
+  std::size_t from = 0;
+  for (long count = 0; maxReplacements < 0 || count < maxReplacements; ++count) {
+    const std::size_t p = line.find(sequence, afterInsertion ? from : 0);
+    if (p == std::string::npos) break;
+    line.replace(p, sequence.size(), text);
+    from = p + text.size();
+  }
+  return line;
+}
+
+std::string referenceSubstitution(std::string line, const kvt::SymbolPairTable& table,
+                                  OutputMode mode) {
+  if (line.empty() || mode == OutputMode::HalfKatakana) return line;
+  line += ' ';
+  // Pairs 30 to 32 are tried before pair 12, so that they can match at all.
+  constexpr int kOrder[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 29, 30, 31, 11, 12,
+                            13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
+  for (int k : kOrder) {
+    const kvt::SymbolPair& pair = table.pairs[static_cast<std::size_t>(k)];
+    line = naiveApply(line, pair.brailleSequence, pair.printText, false, -1);
+  }
+  for (std::size_t k = kvt::SymbolPairTable::kBuiltInCount; k < table.pairs.size(); ++k) {
+    const kvt::SymbolPair& pair = table.pairs[k];
+    if (pair.brailleSequence.empty()) continue;
+    if (pair.printText.find(pair.brailleSequence) != std::string::npos) {
+      line = naiveApply(line, pair.brailleSequence, pair.printText, true, -1);
+    } else {
+      line = naiveApply(line, pair.brailleSequence, pair.printText, false,
+                        static_cast<long>(line.size()));
+    }
+  }
+  return line;
+}
+
+// The orthography rules as written out with the character operations, each
+// search counting from the start of the line: the reference for postProcessKana.
+bool isOneOf(std::string_view c, std::initializer_list<std::string_view> set) {
+  for (std::string_view x : set) {
+    if (c == x) return true;
+  }
+  return false;
+}
+
+void referencePostProcess(std::string& line, const kvt::WordList& words) {
+  for (const std::string& w : words.words) {
+    for (long pos = 1;;) {
+      const long p = kvt::find(pos, line, w);
+      if (p == 0) break;
+      pos = p + static_cast<long>(w.size());
+      line = kvt::left(line, p - 1) + kvt::toFullKatakana(w) + kvt::mid(line, pos);
+    }
+  }
+  for (;;) {  // sokuon after a space
+    const long p = kvt::find(line, " \xAF");
+    if (p == 0) break;
+    for (std::size_t i = static_cast<std::size_t>(p); i < line.size() && line[i] == '\xAF'; ++i) {
+      line[i] = '\xA5';
+    }
+  }
+  for (long pos = 2;;) {  // long-vowel mark to u
+    const long p = kvt::charFind(pos, line, "\xB0");
+    if (p == 0) break;
+    pos = p + 1;
+    std::string c = kvt::charMid(line, p - 1, 1);
+    if (p > 2 && (c == "\xDE" || c == "\xDF")) c = kvt::charMid(line, p - 2, 1);
+    if (c.size() == 1 &&
+        std::string_view("\xB5\xB8\xBA\xBD\xBF\xC2\xC4\xC9\xCC\xCE\xD3\xD5\xD6\xDB\xAD\xAE")
+                .find(c[0]) != std::string_view::npos) {
+      kvt::charReplace(line, p, 1, "\xB3");
+    }
+  }
+  for (long pos = 2;;) {  // particle wa before a space
+    const long p = kvt::charFind(pos, line, "\xDC ");
+    if (p == 0) break;
+    pos = p + 1;
+    if (!(p > 4 && kvt::charMid(line, p - 4, 4) == " \xC3\xDE\xDD"))
+      kvt::charReplace(line, p, 1, "\xCA");
+  }
+  for (long pos = 2;;) {  // particle wa before a comma
+    const long p = kvt::charFind(pos, line, "\xDC\xA4");
+    if (p == 0) break;
+    pos = p + 1;
+    kvt::charReplace(line, p, 1, "\xCA");
+  }
+  for (std::string_view pattern : {"\xB4 ", "\xB4\xA4"}) {  // particle e
+    for (long pos = 1;;) {
+      const long p = kvt::charFind(pos, line, pattern);
+      if (p == 0) break;
+      pos = p + 1;
+      kvt::charReplace(line, p, 1, "\xCD");
+    }
+  }
+  for (std::string_view pattern : {"\xB4\xC9 ", "\xB4\xC9\xA4", "\xB4\xCA ", "\xB4\xCA\xA4"}) {
+    for (long pos = 1;;) {
+      const long p = kvt::charFind(pos, line, pattern);
+      if (p == 0) break;
+      pos = p + 1;
+      if (p > 1 && !isOneOf(kvt::charMid(line, p - 1, 1), {" ", "\xA4", "\xCF"})) {
+        kvt::charReplace(line, p, 1, "\xCD");
+      }
+    }
+  }
+}
+
+// translateLine composed from its parts as written out.
+std::string referenceTranslateLine(std::string_view line, std::int16_t& carry,
+                                   const kvt::ConversionSettings& settings,
+                                   const kvt::WordList& words, std::string_view greek) {
+  std::string out =
+      settings.kanaInput ? std::string(line) : kvt::translateBrailleLine(line, carry, greek);
+  if (out.empty()) return out;
+  if (!settings.directConversion) {
+    referencePostProcess(out, words);
+    out = kvt::trimRight(out);
+  }
+  if (settings.outputMode == OutputMode::HalfKatakana) return kvt::toHalfKatakana(out);
+  out = kvt::toFullHiragana(out, settings.halfWidthMode);
+  if (settings.outputMode == OutputMode::HiraganaText) return out;
+  // Every other full-width space of a run becomes a space marker; the search
+  // skips the two bytes after each marker and matches whole characters only.
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < out.size(); i += kvt::charLengthAt(out, i)) {
+    if (i >= from && out.compare(i, 2, "\x81\x40") == 0) {
+      out[i] = out[i + 1] = '\xFC';
+      from = i + 4;
+    }
+  }
+  return out;
+}
+
+// Lines up to this length are also checked against the quadratic reference.
+constexpr std::size_t kReferenceLimit = 4096;
+
 void runMode(std::string_view raw, std::uint8_t flags, OutputMode mode,
              const kvt::SymbolPairTable& table, const kvt::WordList& words) {
   kvt::ConversionSettings settings;
@@ -69,14 +210,29 @@ void runMode(std::string_view raw, std::uint8_t flags, OutputMode mode,
   if (!settings.kanaInput) {
     if (flags & 64) line = kvt::foldNabccCase(line);
     kvt::prepareLine(line);
+    const std::string prepared = line;
     kvt::substituteSymbols(line, table, mode);
+    if (prepared.size() <= kReferenceLimit) {
+      CHECK(line == referenceSubstitution(prepared, table, mode));
+    }
   }
   std::string out;
+  std::int16_t carryBefore = carry;
   try {
     out = kvt::translateLine(line, carry, settings, words, greek);
   } catch (const kvt::KvtError& e) {
     CHECK(e.code() == kvt::kErrIllegalFunctionCall);  // a damaged double-byte character
     return;
+  }
+  if (line.size() <= kReferenceLimit) {
+    std::string expected;
+    try {
+      expected = referenceTranslateLine(line, carryBefore, settings, words, greek);
+    } catch (const kvt::KvtError&) {
+      CHECK(false);  // the reference fails where translateLine did not
+    }
+    CHECK(out == expected);
+    CHECK(carry == carryBefore);
   }
   CHECK(carry == 0 || carry == 1);
   if (settings.cutSpaces) kvt::applySpaceCut(out, mode);
