@@ -1,0 +1,49 @@
+// Every bundled example converts to exactly the output shipped beside it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace kvt {
+namespace {
+
+struct ExampleCase {
+  std::vector<std::string> files;  // copied from examples/ into the working directory
+  std::vector<std::string> args;
+  std::string output;
+  std::string expected;  // under examples/
+};
+
+class ExamplesTest : public testing::TestWithParam<ExampleCase> {};
+
+TEST_P(ExamplesTest, OutputMatchesTheExpectedBytes) {
+  const ExampleCase& example = GetParam();
+  const test::TempDir dir;
+  for (const std::string& file : example.files) {
+    const std::string name = file.substr(file.rfind('/') + 1);
+    dir.write(name, test::readFile(test::sourcePath("examples/" + file)));
+  }
+  const test::RunResult result = test::runProgram(KVT_EXE, example.args, dir.path());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  ASSERT_TRUE(dir.exists(example.output));
+  EXPECT_EQ(dir.read(example.output),
+            test::readFile(test::sourcePath("examples/" + example.expected)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bundled, ExamplesTest,
+    testing::Values(
+        ExampleCase{{"sample.brf"}, {"-T", "sample.brf", "out.txt"}, "out.txt",
+                    "sample.expected.txt"},
+        ExampleCase{{"sample.brf"}, {"-K", "sample.brf"}, "sample.KAN", "sample.expected.kan"},
+        // The table files in the working directory replace a word by its kanji
+        // and spare two words the spelling rules.
+        ExampleCase{{"tables/tables.brf", "tables/KVT-B.TBL", "tables/KVT-M.TBL"},
+                    {"-T", "tables.brf"},
+                    "tables.TXT",
+                    "tables/tables.expected.txt"}));
+
+}  // namespace
+}  // namespace kvt
