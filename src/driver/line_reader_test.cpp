@@ -9,6 +9,7 @@
 
 #include "e2e_support.h"
 #include "text/kvt_error.h"
+#include "unit_support.h"
 
 namespace kvt {
 namespace {
@@ -26,14 +27,7 @@ Lines readAll(const std::string& bytes) {
   return lines;
 }
 
-int errorCodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const KvtError& e) {
-    return e.code();
-  }
-  return 0;
-}
+using test::errorCodeOf;
 
 TEST(LineReaderTest, LineEnds) {
   struct Case {

@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "e2e_support.h"
 #include "output/line_shaping.h"
 #include "text/kvt_error.h"
+#include "unit_support.h"
 
 namespace kvt {
 namespace {
@@ -43,14 +43,7 @@ AttributeRunList shapeAll(std::vector<std::string> lines) {
   return runList;
 }
 
-int errorCodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const KvtError& e) {
-    return e.code();
-  }
-  return 0;
-}
+using test::errorCodeOf;
 
 TEST(ControlTemplateTest, Layout) {
   const std::string t = buildControlTemplate();

@@ -1,13 +1,13 @@
 #include "output/line_shaping.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "text/kvt_error.h"
+#include "unit_support.h"
 
 namespace kvt {
 namespace {
@@ -106,20 +106,10 @@ TEST(CharacterClassTest, FullWidthSymbolsAreTheOnlyMarkedSymbols) {
   for (int code = 256; code <= 537; ++code) markedSymbols += characterClass(code) == kMarkedClass;
   EXPECT_EQ(markedSymbols, 102);
 
-  std::string utf8 =
+  const std::string symbols = test::sjis(
       "！”＃＄％＆’（）＊＋，－．／０１２３４５６７８９：；＜＝＞？＠ＡＢＣＤＥＦＧＨＩＪＫＬＭ"
       "ＮＯＰＱＲＳＴＵＶＷＸＹＺ［￥］＾＿｀ａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙ"
-      "ｚ｛｜｝￣。「」、・ー゛゜";
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no CP932 converter";
-  std::string symbols(utf8.size(), '\0');
-  char* in = utf8.data();
-  char* out = symbols.data();
-  std::size_t inLeft = utf8.size(), outLeft = symbols.size();
-  const std::size_t converted = iconv(cd, &in, &inLeft, &out, &outLeft);
-  iconv_close(cd);
-  ASSERT_NE(converted, static_cast<std::size_t>(-1));
-  symbols.resize(symbols.size() - outLeft);
+      "ｚ｛｜｝￣。「」、・ー゛゜");
   ASSERT_EQ(symbols.size(), 204u);
   EXPECT_EQ(shapeAll({symbols}), (Runs{204, -2}));
 }

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "text/kvt_error.h"
+#include "unit_support.h"
 
 namespace kvt {
 namespace {
@@ -25,14 +25,7 @@ std::string sj(unsigned code) {
   return std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
 }
 
-int errorCodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const KvtError& e) {
-    return e.code();
-  }
-  return 0;
-}
+using test::errorCodeOf;
 
 #define EXPECT_ERROR5(expr) EXPECT_EQ(errorCodeOf([&] { (void)(expr); }), kErrIllegalFunctionCall)
 

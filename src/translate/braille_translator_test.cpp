@@ -1,33 +1,19 @@
 #include "translate/braille_translator.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstdint>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "translate/code_tables.h"
+#include "unit_support.h"
 
 namespace kvt {
 namespace {
 
-// Shift-JIS bytes of a UTF-8 literal, so that expectations read as kana.
-std::string sj(std::string utf8) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no CP932 converter");
-  std::string out(utf8.size() * 2 + 1, '\0');
-  char* in = utf8.data();
-  char* to = out.data();
-  std::size_t inLeft = utf8.size(), outLeft = out.size();
-  const std::size_t done = iconv(cd, &in, &inLeft, &to, &outLeft);
-  iconv_close(cd);
-  if (done == static_cast<std::size_t>(-1)) throw std::runtime_error("not CP932: " + utf8);
-  out.resize(out.size() - outLeft);
-  return out;
-}
+std::string sj(std::string_view utf8) { return test::sjis(utf8); }
 
 std::string translate(std::string_view line, std::string_view greek = kGreekCellOrder) {
   std::int16_t carry = 0;
