@@ -1,7 +1,5 @@
 #include "output/ichitaro_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,8 +8,8 @@
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <utility>
 
+#include "output/output_file.h"
 #include "text/kvt_error.h"
 
 namespace kvt {
@@ -103,86 +101,17 @@ void appendWord(std::string& out, std::int16_t word) {
   out.push_back(static_cast<char>(bits >> 8));
 }
 
-// A side file open for writing from byte 0, written through a buffer. Every
-// failure throws KvtError with the code of its errno; a file abandoned by an
-// exception is closed unchecked as it stands.
-class SideFileWriter {
- public:
-  // createSideFile: opens without truncating; a file longer than 1 byte is
-  // deleted and created anew, while a 1-byte file keeps its byte until it is
-  // overwritten.
-  explicit SideFileWriter(std::string name) : name_(std::move(name)) {
-    for (;;) {
-      fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-      if (fd_ < 0) raiseErrno(errno, "create " + name_);
-      struct stat status {};
-      if (::fstat(fd_, &status) != 0) fail("stat");
-      if (status.st_size <= 1) break;
-      if (::close(fd_) != 0) {
-        fd_ = -1;
-        raiseErrno(errno, "close " + name_);
-      }
-      fd_ = -1;
-      if (::unlink(name_.c_str()) != 0) raiseErrno(errno, "delete " + name_);
-    }
-    buffer_.reserve(kBufferSize);
+// createSideFile: the file is opened without truncation; one longer than 1 byte
+// is deleted and created anew, while a 1-byte file keeps its byte until it is
+// overwritten.
+OutputFile createSideFile(const std::string& name) {
+  for (;;) {
+    OutputFile file(name, OutputFile::Creation::KeepBytes);
+    if (file.initialSize() <= 1) return file;
+    file.close();
+    if (::unlink(name.c_str()) != 0) raiseErrno(errno, "delete " + name);
   }
-
-  SideFileWriter(const SideFileWriter&) = delete;
-  SideFileWriter& operator=(const SideFileWriter&) = delete;
-
-  ~SideFileWriter() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  void append(std::string_view bytes) {
-    if (buffer_.size() + bytes.size() > kBufferSize) flush();
-    if (bytes.size() >= kBufferSize) {
-      writeAll(bytes);
-    } else {
-      buffer_.append(bytes);
-    }
-  }
-
-  // Writes what is buffered and closes the file; a failing close (a full disk
-  // can show there) throws like a failing write.
-  void finish() {
-    flush();
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) raiseErrno(errno, "close " + name_);
-  }
-
- private:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
-
-  [[noreturn]] void fail(const char* what) {
-    const int err = errno;
-    ::close(fd_);
-    fd_ = -1;
-    raiseErrno(err, std::string(what) + " " + name_);
-  }
-
-  void flush() {
-    writeAll(buffer_);
-    buffer_.clear();
-  }
-
-  void writeAll(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        fail("write");
-      }
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-  }
-
-  std::string name_;
-  int fd_ = -1;
-  std::string buffer_;
-};
+}
 
 }  // namespace
 
@@ -207,13 +136,13 @@ std::string attributeFileName(const std::string& base) { return base + kAttribut
 std::string controlFileName(const std::string& base) { return base + kControlFileExtension; }
 
 std::int64_t writeAttributeFile(const std::string& base, const AttributeRunList& runList) {
-  SideFileWriter file(attributeFileName(base));
+  OutputFile file = createSideFile(attributeFileName(base));
   std::int64_t textLength = 0;
   char record[kAttributeRecordSize] = {0, 0, 0, 0, 0};
   const auto writeRecord = [&](unsigned char attribute, unsigned count) {
     record[kAttributeByteOffset] = static_cast<char>(attribute);
     record[kAttributeCountOffset] = static_cast<char>(count);
-    file.append(std::string_view(record, kAttributeRecordSize));
+    file.write(std::string_view(record, kAttributeRecordSize));
   };
   for (const std::int64_t run : runList.runs) {
     const unsigned char attribute = run < 0 ? kAttributeUnmarked : kAttributeMarked;
@@ -226,7 +155,7 @@ std::int64_t writeAttributeFile(const std::string& base, const AttributeRunList&
       writeRecord(attribute, rest);
     }
   }
-  file.finish();
+  file.close();
   return textLength;
 }
 
@@ -240,9 +169,9 @@ void writeControlFile(const std::string& base, const std::string& controlTemplat
   for (std::size_t i = 0; i < kControlTextLengthSize; ++i) {
     block[kControlTextLengthOffset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
   }
-  SideFileWriter file(controlFileName(base));
-  file.append(block);
-  file.finish();
+  OutputFile file = createSideFile(controlFileName(base));
+  file.write(block);
+  file.close();
 }
 
 }  // namespace kvt

@@ -1,9 +1,11 @@
-#include "driver/output_file.h"
+#include "output/output_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "text/kvt_error.h"
 
@@ -15,12 +17,28 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path) {
-  while ((fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) < 0) {
+OutputFile::OutputFile(const std::string& path, Creation creation) : path_(path) {
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (creation == Creation::Replace ? O_TRUNC : 0);
+  while ((fd_ = ::open(path.c_str(), flags, 0666)) < 0) {
     if (errno != EINTR) raiseErrno(errno, "create " + path);
+  }
+  if (creation == Creation::KeepBytes) {
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) {
+      const int err = errno;
+      ::close(fd_);
+      raiseErrno(err, "stat " + path);
+    }
+    initialSize_ = status.st_size;
   }
   buffer_.reserve(kBufferSize);
 }
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      fd_(std::exchange(other.fd_, -1)),
+      initialSize_(other.initialSize_),
+      buffer_(std::move(other.buffer_)) {}
 
 OutputFile::~OutputFile() {
   if (fd_ < 0) return;
@@ -38,7 +56,7 @@ void OutputFile::writeThrough(std::string_view bytes) {
     if (n < 0) {
       // A signal never cuts a line short: the abort is taken between lines.
       if (errno == EINTR) continue;
-      raiseErrno(errno, "write");
+      raiseErrno(errno, "write " + path_);
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -68,7 +86,7 @@ void OutputFile::close() {
   flush();
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) raiseErrno(errno, "close output");
+  if (::close(fd) != 0 && errno != EINTR) raiseErrno(errno, "close " + path_);
 }
 
 }  // namespace kvt
