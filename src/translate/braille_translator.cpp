@@ -1,7 +1,7 @@
 #include "translate/braille_translator.h"
 
+#include <cassert>
 #include <cstddef>
-#include <vector>
 
 #include "translate/code_tables.h"
 
@@ -78,34 +78,51 @@ int positionIn(std::string_view list, int c) {
 
 bool isDigitCell(int c) { return c >= 'A' && c <= 'J'; }
 
-// The line split into characters once, so that the walk can address character k
-// (1-based) and look a few characters ahead in constant time.
+// The characters of a line, addressed by number (1-based) as the walk reads
+// them: the current one, one before it and a few ahead. The starts of the last
+// kWindow characters reached are kept, so every access costs constant time and
+// the memory does not grow with the line.
 class CellLine {
  public:
   explicit CellLine(std::string_view line) : line_(line) {
-    starts_.reserve(line.size() + 1);
-    for (std::size_t at = 0; at < line.size(); at += charLengthAt(line, at)) starts_.push_back(at);
-    starts_.push_back(line.size());
+    for (std::size_t at = 0; at < line.size(); at += charLengthAt(line, at)) ++count_;
+    starts_[slot(1)] = 0;
   }
 
-  long count() const { return static_cast<long>(starts_.size()) - 1; }
+  long count() const { return count_; }
 
+  // REQUIRES: 1 <= k <= count(), and k is at most kWindow - 1 behind the
+  // furthest character reached so far.
   std::string_view charAt(long k) const {
-    const auto from = starts_[static_cast<std::size_t>(k - 1)];
-    return line_.substr(from, starts_[static_cast<std::size_t>(k)] - from);
+    reach(k);
+    const std::size_t from = starts_[slot(k)];
+    return line_.substr(from, charLengthAt(line_, from));
   }
 
   // Character k as its byte when it is a single byte, kWide when it is a double-byte
   // character, kLineEnd when k lies past the end.
   int at(long k) const {
-    if (k < 1 || k > count()) return kLineEnd;
+    if (k < 1 || k > count_) return kLineEnd;
     std::string_view c = charAt(k);
     return c.size() == 1 ? static_cast<unsigned char>(c[0]) : kWide;
   }
 
  private:
+  static constexpr long kWindow = 8;
+  static std::size_t slot(long k) { return static_cast<std::size_t>(k % kWindow); }
+
+  void reach(long k) const {
+    assert(k > reached_ - kWindow);
+    for (; reached_ < k; ++reached_) {
+      const std::size_t from = starts_[slot(reached_)];
+      starts_[slot(reached_ + 1)] = from + charLengthAt(line_, from);
+    }
+  }
+
   std::string_view line_;
-  std::vector<std::size_t> starts_;
+  long count_ = 0;
+  mutable long reached_ = 1;
+  mutable std::size_t starts_[kWindow] = {};
 };
 
 struct TranslatorState {
