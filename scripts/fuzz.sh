@@ -45,7 +45,8 @@ for entry in "${pids[@]}"; do
   pid=${entry%%:*}
   t=${entry#*:}
   if wait "$pid"; then
-    echo "$t: clean ($(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$build/$t.log" | tail -n 1))"
+    runs=$(grep -oE '^#[0-9]+' "$build/$t.log" | tail -n 1)
+    echo "$t: clean, ${runs#\#} runs"
   else
     failed=1
     echo "$t: FAILED, see $build/$t.log; inputs in $build/artifacts/$t/" >&2
