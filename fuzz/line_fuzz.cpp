@@ -191,6 +191,25 @@ std::string referenceTranslateLine(std::string_view line, std::int16_t& carry,
   return out;
 }
 
+// Switch C as written out: every space marker goes, then in the text outputs a
+// run of k spaces (half- or full-width) keeps k div 2 of them.
+std::string referenceSpaceCut(std::string_view line, OutputMode mode) {
+  std::string kept;
+  for (std::size_t i = 0; i < line.size(); i += kvt::charLengthAt(line, i)) {
+    const std::string_view c = line.substr(i, kvt::charLengthAt(line, i));
+    if (c != kvt::kSpaceMarker) kept += c;
+  }
+  if (mode == OutputMode::Ichitaro) return kept;
+  std::string result;
+  int run = 0;
+  for (std::size_t i = 0; i < kept.size(); i += kvt::charLengthAt(kept, i)) {
+    const std::string_view c = std::string_view(kept).substr(i, kvt::charLengthAt(kept, i));
+    run = (c == " " || c == "\x81\x40") ? run + 1 : 0;
+    if (run % 2 == 0) result += c;
+  }
+  return result;
+}
+
 // Lines up to this length are also checked against the quadratic reference.
 constexpr std::size_t kReferenceLimit = 4096;
 
@@ -235,7 +254,11 @@ void runMode(std::string_view raw, std::uint8_t flags, OutputMode mode,
     CHECK(carry == carryBefore);
   }
   CHECK(carry == 0 || carry == 1);
-  if (settings.cutSpaces) kvt::applySpaceCut(out, mode);
+  if (settings.cutSpaces) {
+    const std::string expected = referenceSpaceCut(out, mode);
+    kvt::applySpaceCut(out, mode);
+    CHECK(out == expected);
+  }
   if (mode == OutputMode::Ichitaro) {
     kvt::AttributeRunList runs;
     const std::size_t before = out.size();
