@@ -125,10 +125,21 @@ void checkOutputs(const std::vector<std::string>& args) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/kvt-conversion-fuzz-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) std::abort();
-  workDir = pattern;
-  fs::create_directory(workDir / "bin");
+  // One directory per process, named after it. libFuzzer's fork mode kills its
+  // jobs without running atexit, so directories of processes that are gone
+  // are removed here.
+  const std::string prefix = "kvt-conversion-fuzz-";
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(fs::temp_directory_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const std::string pid = name.substr(prefix.size());
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (!fs::exists("/proc/" + pid)) fs::remove_all(entry.path(), ec);
+  }
+  workDir = fs::temp_directory_path() / (prefix + std::to_string(getpid()));
+  fs::remove_all(workDir, ec);
+  fs::create_directories(workDir / "bin");
   // No hlb anywhere on PATH: no child process is ever started.
   setenv("PATH", (workDir / "bin").c_str(), 1);
   setenv("LC_ALL", "C.UTF-8", 1);
