@@ -28,12 +28,10 @@ constexpr int kFirstSerialCode = 256;
 constexpr int kLastSerialCode = 11535;
 
 constexpr int serialCode(unsigned char lead, unsigned char trail) {
-  const int leadIndex = lead <= 0x9F ? lead - 0x81 : lead - 0xC1;
-  const int trailIndex = trail <= 0x7E ? trail - 0x40 : trail - 0x41;
-  return kFirstSerialCode + leadIndex * 188 + trailIndex;
+  return serialCodeOf(static_cast<std::uint16_t>(lead << 8 | trail));
 }
 
-constexpr int serialCode(std::uint16_t sjis) { return serialCode(sjis >> 8, sjis & 0xFF); }
+constexpr int serialCode(std::uint16_t sjis) { return serialCodeOf(sjis); }
 
 // Width table: the full-width Shift-JIS code of each single byte that has one,
 // 0 for the bytes that toFullWidth copies unchanged.
@@ -181,22 +179,38 @@ long find(long start, std::string_view s, std::string_view pattern) {
   return at == std::string_view::npos ? 0 : static_cast<long>(at + 1);
 }
 
-SjisString trimLeft(std::string_view s) {
-  std::size_t at = 0;
-  while (at < s.size() && isWhiteAt(s, at)) at += charLengthAt(s, at);
-  return SjisString(s.substr(at));
+bool isCharStart(std::string_view s, std::size_t at) {
+  std::size_t leads = 0;
+  while (leads < at && isLeadByte(byteAt(s, at - leads - 1))) ++leads;
+  return leads % 2 == 0;
 }
 
-SjisString trimRight(std::string_view s) {
-  // Walk forward by characters so that a trail byte is never taken for white space.
-  std::size_t end = 0;
-  for (std::size_t at = 0; at < s.size();) {
-    const std::size_t len = charLengthAt(s, at);
-    if (!isWhiteAt(s, at)) end = at + len;
-    at += len;
-  }
-  return SjisString(s.substr(0, end));
+std::string_view trimLeftView(std::string_view s) {
+  std::size_t at = 0;
+  while (at < s.size() && isWhiteAt(s, at)) at += charLengthAt(s, at);
+  return s.substr(at);
 }
+
+std::string_view trimRightView(std::string_view s) {
+  // Whole characters are taken off the end, so a trail byte is never taken for
+  // white space. Each test looks back only over the lead-range bytes before the
+  // candidate, which are not white space: the whole trim stays linear.
+  std::size_t end = s.size();
+  for (;;) {
+    if (end >= 1 && s[end - 1] == ' ' && isCharStart(s, end - 1)) {
+      end -= 1;
+    } else if (end >= 2 && byteAt(s, end - 2) == 0x81 && byteAt(s, end - 1) == 0x40 &&
+               isCharStart(s, end - 2)) {
+      end -= 2;
+    } else {
+      return s.substr(0, end);
+    }
+  }
+}
+
+SjisString trimLeft(std::string_view s) { return SjisString(trimLeftView(s)); }
+
+SjisString trimRight(std::string_view s) { return SjisString(trimRightView(s)); }
 
 SjisString spaces(long n) {
   if (n < 0) illegalCall("spaces: negative count");
@@ -299,14 +313,30 @@ int charCodeAt(std::string_view s, std::size_t at) {
 }
 
 SjisString charFromCode(int code) {
+  SjisString r;
+  appendCharFromCode(r, code);
+  return r;
+}
+
+void appendCharFromCode(SjisString& out, int code) {
   if (code < 0 || code > kLastSerialCode) illegalCall("charFromCode: code out of range");
-  if (code < kFirstSerialCode) return SjisString(1, static_cast<char>(code));
-  const int n = code - kFirstSerialCode;
-  int lead = 0x81 + n / 188;
-  if (lead >= 0xA0) lead += 0x40;
-  int trail = 0x40 + n % 188;
-  if (trail >= 0x7F) trail += 1;
-  return SjisString{static_cast<char>(lead), static_cast<char>(trail)};
+  if (code < kFirstSerialCode) {
+    out += static_cast<char>(code);
+    return;
+  }
+  const std::uint16_t sjis = sjisOfSerialCode(code);
+  const char bytes[] = {static_cast<char>(sjis >> 8), static_cast<char>(sjis & 0xFF)};
+  out.append(bytes, 2);
+}
+
+int fullWidthCode(unsigned char b) {
+  const std::uint16_t full = kWidthTable[b];
+  return full == 0 ? 0 : serialCode(full);
+}
+
+unsigned char halfWidthByte(int code) {
+  if (code < kFirstSerialCode || code > kKatakanaLast) return 0;
+  return kHalfTable[code - kFirstSerialCode];
 }
 
 void charReplace(SjisString& target, long start, long n, std::string_view r) {

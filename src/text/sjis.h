@@ -9,6 +9,7 @@
 #define KVT_TEXT_SJIS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,12 +17,20 @@ namespace kvt {
 
 using SjisString = std::string;
 
-inline bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+inline bool isLeadByte(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 // Byte length of the character that starts at byte offset `at` (0-based) of s.
 inline std::size_t charLengthAt(std::string_view s, std::size_t at) {
   return (isLeadByte(static_cast<unsigned char>(s[at])) && at + 1 < s.size()) ? 2 : 1;
 }
+
+// Whether a character of s starts at byte offset `at` (0-based). REQUIRES: at <
+// s.size(). Looks back only over the lead-range bytes right before `at`: a byte
+// that cannot lead ends a character, and the lead-range bytes after it pair up,
+// so `at` starts a character when their number is even.
+bool isCharStart(std::string_view s, std::size_t at);
 
 // --- Byte operations -------------------------------------------------------
 long byteLength(std::string_view s);
@@ -34,6 +43,9 @@ long find(long start, std::string_view s, std::string_view pattern);
 // Whole characters only: a trail byte 0x81 followed by 0x40 is not a full-width space.
 SjisString trimLeft(std::string_view s);
 SjisString trimRight(std::string_view s);
+// The same without a copy: the part of s that trimLeft / trimRight keep.
+std::string_view trimLeftView(std::string_view s);
+std::string_view trimRightView(std::string_view s);
 SjisString spaces(long n);
 SjisString upperCase(std::string_view s);
 bool compare(std::string_view a, std::string_view b);
@@ -55,6 +67,39 @@ SjisString toHalfWidth(std::string_view s);
 
 // Serial code of the character at byte offset `at` (0-based); error 5 as charCode.
 int charCodeAt(std::string_view s, std::size_t at);
+
+// Appends charFromCode(code) to out; error 5 as charFromCode.
+void appendCharFromCode(SjisString& out, int code);
+
+// The serial code numbering as plain arithmetic on a Shift-JIS code (lead byte
+// high): 256 for 0x8140, counting the valid trail bytes 0x40-0x7E and 0x80-0xFC
+// of each lead byte 0x81-0x9F and 0xE0-0xFC in order. REQUIRES: a lead byte
+// and a valid trail byte / 256 <= code <= 11535.
+constexpr int serialCodeOf(std::uint16_t sjis) {
+  const int lead = sjis >> 8;
+  const int trail = sjis & 0xFF;
+  const int leadIndex = lead <= 0x9F ? lead - 0x81 : lead - 0xC1;
+  const int trailIndex = trail <= 0x7E ? trail - 0x40 : trail - 0x41;
+  return 256 + leadIndex * 188 + trailIndex;
+}
+constexpr std::uint16_t sjisOfSerialCode(int code) {
+  const int n = code - 256;
+  int lead = 0x81 + n / 188;
+  if (lead >= 0xA0) lead += 0x40;
+  int trail = 0x40 + n % 188;
+  if (trail >= 0x7F) trail += 1;
+  return static_cast<std::uint16_t>(lead << 8 | trail);
+}
+static_assert(serialCodeOf(0x8140) == 256 && serialCodeOf(0xFCFC) == 11535);
+static_assert(sjisOfSerialCode(256) == 0x8140 && sjisOfSerialCode(11535) == 0xFCFC);
+static_assert(sjisOfSerialCode(serialCodeOf(0x9F80)) == 0x9F80);
+
+// The width conversions one character at a time: the serial code of the
+// full-width form that toFullWidth gives the single byte b, and the single byte
+// that toHalfWidth gives the character with serial code `code`; 0 when the
+// conversion copies the character unchanged.
+int fullWidthCode(unsigned char b);
+unsigned char halfWidthByte(int code);
 
 }  // namespace kvt
 

@@ -89,6 +89,13 @@ TEST(SjisBytes, Trim) {
       {kFullEquals + "@ ", kFullEquals + "@ ", kFullEquals + "@"},
       // A lead byte at the very end is a character of its own, not white space.
       {" \x81", "\x81", " \x81"},
+      // A space after a lead byte is that character's second byte.
+      {"a\x82 ", "a\x82 ", "a\x82 "},
+      // Lead-range bytes pair up from the start: 81 81 | 81 40 ends in a full-width
+      // space, 81 81 | 40 does not.
+      {"\x81\x81\x81\x40", "\x81\x81\x81\x40", "\x81\x81"},
+      {"\x81\x81\x40", "\x81\x81\x40", "\x81\x81\x40"},
+      {"\x81\x81\x40 ", "\x81\x81\x40 ", "\x81\x81\x40"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(trimLeft(c.s), c.left) << c.s;
