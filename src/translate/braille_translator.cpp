@@ -1,8 +1,12 @@
 #include "translate/braille_translator.h"
 
+#include <array>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
 
+#include "text/byte_writer.h"
 #include "translate/code_tables.h"
 
 namespace kvt {
@@ -70,11 +74,34 @@ constexpr ContractedSounds kContractedSounds[] = {
     {"\xC2\xD5", "\xC3\xAD\xB3\xAD", kVoicedMark, 2},
 };
 
-int positionIn(std::string_view list, int c) {
-  if (c < 0 || c > 0xFF) return 0;
-  std::size_t at = list.find(static_cast<char>(c));
-  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
-}
+// The position (1-based) of each byte in a list of cells, 0 for the bytes not in
+// it. The walk looks up several lists for every cell, so they are tables.
+class CellPositions {
+ public:
+  constexpr explicit CellPositions(std::string_view list) {
+    // Backwards, so that the first occurrence of a byte is the one kept.
+    for (std::size_t i = list.size(); i-- > 0;) {
+      positions_[static_cast<unsigned char>(list[i])] = static_cast<std::uint8_t>(i + 1);
+    }
+  }
+  // 0 as well for a c that is no byte (kEmpty, kWide, kLineEnd).
+  constexpr int operator()(int c) const { return c < 0 || c > 0xFF ? 0 : positions_[c]; }
+
+ private:
+  std::array<std::uint8_t, 256> positions_{};
+};
+
+constexpr CellPositions kPrefixCellPositions(kPrefixCellList);
+constexpr CellPositions kDigitCellPositions(kDigitCellString);
+constexpr CellPositions kSemiVoicedCellPositions(kSemiVoicedCells);
+// The cells that may begin a two-cell sign of symbolPairStep.
+constexpr CellPositions kSymbolPairFirstCells("59-346#;");
+// kContractedSounds[i].kana.
+constexpr std::array<CellPositions, std::size(kContractedSounds)> kContractedKanaPositions = {
+    CellPositions(kContractedSounds[0].kana), CellPositions(kContractedSounds[1].kana),
+    CellPositions(kContractedSounds[2].kana), CellPositions(kContractedSounds[3].kana),
+    CellPositions(kContractedSounds[4].kana), CellPositions(kContractedSounds[5].kana),
+};
 
 bool isDigitCell(int c) { return c >= 'A' && c <= 'J'; }
 
@@ -87,6 +114,8 @@ class CellLine {
   explicit CellLine(std::string_view line) : line_(line) {
     for (std::size_t at = 0; at < line.size(); at += charLengthAt(line, at)) ++count_;
     starts_[slot(1)] = 0;
+    // The usual line of single-byte cells: character k is byte k, no window needed.
+    singleBytes_ = static_cast<std::size_t>(count_) == line.size();
   }
 
   long count() const { return count_; }
@@ -94,6 +123,7 @@ class CellLine {
   // REQUIRES: 1 <= k <= count(), and k is at most kWindow - 1 behind the
   // furthest character reached so far.
   std::string_view charAt(long k) const {
+    if (singleBytes_) return line_.substr(static_cast<std::size_t>(k - 1), 1);
     reach(k);
     const std::size_t from = starts_[slot(k)];
     return line_.substr(from, charLengthAt(line_, from));
@@ -103,6 +133,7 @@ class CellLine {
   // character, kLineEnd when k lies past the end.
   int at(long k) const {
     if (k < 1 || k > count_) return kLineEnd;
+    if (singleBytes_) return static_cast<unsigned char>(line_[static_cast<std::size_t>(k - 1)]);
     std::string_view c = charAt(k);
     return c.size() == 1 ? static_cast<unsigned char>(c[0]) : kWide;
   }
@@ -121,11 +152,14 @@ class CellLine {
 
   std::string_view line_;
   long count_ = 0;
+  bool singleBytes_;
   mutable long reached_ = 1;
   mutable std::size_t starts_[kWindow] = {};
 };
 
 struct TranslatorState {
+  explicit TranslatorState(SjisString& out) : text(out) {}
+
   TranslatorMode mode = TranslatorMode::KanaMode;
   int pendingPrefix = 0;  // position in kPrefixCellList, 0 = none; KanaMode only
   int numberMode = 0;
@@ -135,7 +169,7 @@ struct TranslatorState {
   int quoteOpen = 0;
   long i = 1;  // character number of the current character
   long n = 0;
-  SjisString text;
+  ByteWriter text;
 };
 
 // Leaves any letter mode for kana reading with nothing pending.
@@ -211,7 +245,7 @@ bool isDigitGroupComma(const CellLine& line, long i) {
 
 // Digits and the signs inside a number, while numberMode is 1.
 void numberStep(TranslatorState& s, const CellLine& line, int& c) {
-  int d = positionIn(kDigitCellString, c);
+  int d = kDigitCellPositions(c);
   if (c == '\'' && !isDigitGroupComma(line, s.i)) d = 0;
   if (d > 0) {
     s.text += kDigitCharString[static_cast<std::size_t>(d - 1)];
@@ -332,7 +366,7 @@ void symbolCell(TranslatorState& s, const CellLine& line, int c) {
 // The kana k of a contracted-sound prefix; false when k is not in its list.
 bool writeContracted(TranslatorState& s, int prefix, unsigned char k) {
   const ContractedSounds& table = kContractedSounds[prefix - 3];
-  const int j = positionIn(table.kana, k);
+  const int j = kContractedKanaPositions[static_cast<std::size_t>(prefix - 3)](k);
   if (j == 0) return false;
   const std::string_view pair = table.pairs.substr(static_cast<std::size_t>(2 * (j - 1)), 2);
   s.text += pair[0];
@@ -343,7 +377,7 @@ bool writeContracted(TranslatorState& s, int prefix, unsigned char k) {
 
 void kanaStep(TranslatorState& s, const CellLine& line, int c) {
   const unsigned char k = kanaCell(cellNumber(static_cast<unsigned char>(c)));
-  const int q = positionIn(kPrefixCellList, k);
+  const int q = kPrefixCellPositions(k);
   if (q >= 1 && q <= 8) {
     if (q == 2 && s.pendingPrefix == 2) {
       // The double capital sign.
@@ -407,7 +441,7 @@ void kanaStep(TranslatorState& s, const CellLine& line, int c) {
       }
       return;
     case 2: {  // dot 6, semi-voiced
-      const int position = positionIn(kSemiVoicedCells, c);
+      const int position = kSemiVoicedCellPositions(c);
       if (position >= 1 && position <= 5) {
         s.text += static_cast<char>(k);
         s.text += kSemiVoicedMark;
@@ -440,9 +474,17 @@ void kanaStep(TranslatorState& s, const CellLine& line, int c) {
 
 SjisString translateBrailleLine(std::string_view line, std::int16_t& foreignQuoteCarry,
                                 std::string_view greekCellOrder) {
-  if (line.empty()) return {};
+  SjisString text;
+  translateBrailleLine(line, foreignQuoteCarry, greekCellOrder, text);
+  return text;
+}
+
+void translateBrailleLine(std::string_view line, std::int16_t& foreignQuoteCarry,
+                          std::string_view greekCellOrder, SjisString& text) {
+  text.clear();
+  if (line.empty()) return;
   const CellLine cells(line);
-  TranslatorState s;
+  TranslatorState s(text);
   s.mode = foreignQuoteCarry != 0 ? TranslatorMode::ForeignQuoteMode : TranslatorMode::KanaMode;
   s.n = cells.count();
   s.text.reserve(line.size() + line.size() / 2);
@@ -460,7 +502,7 @@ SjisString translateBrailleLine(std::string_view line, std::int16_t& foreignQuot
       continue;
     }
     int c = byte;
-    if (positionIn("59-346#;", c) > 0) symbolPairStep(s, cells, c);
+    if (kSymbolPairFirstCells(c) > 0) symbolPairStep(s, cells, c);
     if (s.numberMode == 1 && c != kEmpty) numberStep(s, cells, c);
     if (c == kEmpty) continue;
     if (s.mode == TranslatorMode::ForeignWordMode && (c == ' ' || c == '7' || c == '#')) {
@@ -490,7 +532,6 @@ SjisString translateBrailleLine(std::string_view line, std::int16_t& foreignQuot
       break;
   }
   foreignQuoteCarry = s.mode == TranslatorMode::ForeignQuoteMode ? 1 : 0;
-  return s.text;
 }
 
 }  // namespace kvt

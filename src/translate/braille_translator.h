@@ -15,6 +15,10 @@ namespace kvt {
 // kGreekCellOrder, or empty for half-width katakana output. Never fails.
 SjisString translateBrailleLine(std::string_view line, std::int16_t& foreignQuoteCarry,
                                 std::string_view greekCellOrder);
+// The same written into `text` (its old contents replaced, its capacity reused).
+// REQUIRES: text does not hold the bytes of line.
+void translateBrailleLine(std::string_view line, std::int16_t& foreignQuoteCarry,
+                          std::string_view greekCellOrder, SjisString& text);
 
 }  // namespace kvt
 

@@ -15,6 +15,11 @@ SjisString toHalfKatakana(std::string_view text);
 SjisString toFullHiragana(std::string_view text, HalfWidthMode halfWidthMode);
 SjisString toFullKatakana(std::string_view text);
 
+// The same written into `out` (its old contents replaced, its capacity reused).
+// REQUIRES: out does not hold the bytes of text.
+void toHalfKatakana(std::string_view text, SjisString& out);
+void toFullHiragana(std::string_view text, HalfWidthMode halfWidthMode, SjisString& out);
+
 }  // namespace kvt
 
 #endif  // KVT_TRANSLATE_KANA_CONVERT_H_

@@ -108,34 +108,60 @@ void protectWord(SjisString& line, std::string_view word) {
 
 // A space followed by ｯ: that ｯ and every ｯ right after it become ･. Nothing written
 // can form a new " ｯ", so one pass finds what repeated searches from the start would.
+// The search goes from ｯ to ｯ, looking back for the space.
 void markSokuonAfterSpace(SjisString& line) {
-  for (std::size_t at = 0; at + 1 < line.size(); ++at) {
-    if (line[at] != ' ' || line[at + 1] != kSmallTsu) continue;
-    std::size_t k = at + 1;
+  for (std::size_t k = line.find(kSmallTsu); k != kNotFound; k = line.find(kSmallTsu, k + 1)) {
+    if (k == 0 || line[k - 1] != ' ') continue;
     while (k < line.size() && line[k] == kSmallTsu) line[k++] = kMiddleDot;
-    at = k - 1;
   }
 }
 
 // The line's characters by byte offset; the rules below replace single bytes by single
-// bytes, so the offsets stay valid through all of them.
+// bytes, so the offsets stay valid through all of them. A line without lead bytes, the
+// usual translator output, needs no table: character p is byte p.
 class CharOffsets {
  public:
-  explicit CharOffsets(std::string_view line) {
+  explicit CharOffsets(std::string_view line) : end_(line.size()) {
+    singleBytes_ = true;
+    for (char b : line) {
+      if (isLeadByte(static_cast<unsigned char>(b))) singleBytes_ = false;
+    }
+    if (singleBytes_) return;
     starts_.reserve(line.size());
     for (std::size_t at = 0; at < line.size(); at += charLengthAt(line, at)) starts_.push_back(at);
-    end_ = line.size();
   }
-  long count() const { return static_cast<long>(starts_.size()); }
-  std::size_t start(long p) const { return starts_[static_cast<std::size_t>(p - 1)]; }
+  long count() const { return static_cast<long>(singleBytes_ ? end_ : starts_.size()); }
+  std::size_t start(long p) const {
+    return singleBytes_ ? static_cast<std::size_t>(p - 1)
+                        : starts_[static_cast<std::size_t>(p - 1)];
+  }
   std::size_t length(long p) const {
+    if (singleBytes_) return 1;
     const std::size_t next = p < count() ? starts_[static_cast<std::size_t>(p)] : end_;
     return next - start(p);
   }
 
+  // Calls visit(p) for each character p from number firstChar on whose first byte is
+  // b, in order; visit may change bytes of character p and those before it. Where
+  // character p is byte p, a byte search jumps from one to the next.
+  template <typename Visit>
+  void forEachStartingWith(std::string_view line, char b, long firstChar, Visit visit) const {
+    if (singleBytes_) {
+      for (std::size_t at = line.find(b, static_cast<std::size_t>(firstChar - 1)); at != kNotFound;
+           at = line.find(b, at + 1)) {
+        visit(static_cast<long>(at) + 1);
+      }
+      return;
+    }
+    for (long p = firstChar; p <= count(); ++p) {
+      if (line[start(p)] == b) visit(p);
+    }
+  }
+
  private:
+  bool singleBytes_;
   std::vector<std::size_t> starts_;
-  std::size_t end_ = 0;
+  std::size_t end_;
 };
 
 // Whether character p of line is the single byte b.
@@ -151,8 +177,7 @@ bool patternAt(std::string_view line, const CharOffsets& chars, long p, std::str
 // ｰ after one of the kana of kLongVowelU (a voicing mark in between is skipped) is
 // written ｳ. A mark already changed counts as ｳ for the next one.
 void longVowelToU(SjisString& line, const CharOffsets& chars) {
-  for (long p = 2; p <= chars.count(); ++p) {
-    if (!isByteChar(line, chars, p, kLongVowel)) continue;
+  chars.forEachStartingWith(line, kLongVowel, 2, [&](long p) {
     long before = p - 1;
     if (p > 2 && (isByteChar(line, chars, before, kVoicedMark) ||
                   isByteChar(line, chars, before, kSemiVoicedMark))) {
@@ -161,7 +186,7 @@ void longVowelToU(SjisString& line, const CharOffsets& chars) {
     if (chars.length(before) == 1 && kLongVowelU.find(line[chars.start(before)]) != kNotFound) {
       line[chars.start(p)] = kKanaU;
     }
-  }
+  });
 }
 
 // Replaces the first character of every occurrence of `pattern` that begins at a
@@ -169,9 +194,9 @@ void longVowelToU(SjisString& line, const CharOffsets& chars) {
 template <typename Keep>
 void replaceParticle(SjisString& line, const CharOffsets& chars, long firstChar,
                      std::string_view pattern, char replacement, Keep keep) {
-  for (long p = firstChar; p <= chars.count(); ++p) {
+  chars.forEachStartingWith(line, pattern[0], firstChar, [&](long p) {
     if (patternAt(line, chars, p, pattern) && !keep(p)) line[chars.start(p)] = replacement;
-  }
+  });
 }
 
 }  // namespace
@@ -179,6 +204,9 @@ void replaceParticle(SjisString& line, const CharOffsets& chars, long firstChar,
 void postProcessKana(SjisString& outputLine, const WordList& wordList) {
   for (const SjisString& word : wordList.words) protectWord(outputLine, word);
   markSokuonAfterSpace(outputLine);
+  // The rules below each begin at one of these bytes.
+  auto lacks = [&](char b) { return outputLine.find(b) == kNotFound; };
+  if (lacks(kLongVowel) && lacks(kKanaWa) && lacks(kKanaE)) return;
 
   const CharOffsets chars(outputLine);
   longVowelToU(outputLine, chars);
@@ -215,23 +243,36 @@ void postProcessKana(SjisString& outputLine, const WordList& wordList) {
 SjisString translateLine(std::string_view inputLine, std::int16_t& foreignQuoteCarry,
                          const ConversionSettings& settings, const WordList& wordList,
                          std::string_view greekCellOrder) {
-  SjisString outputLine = settings.kanaInput
-                              ? SjisString(inputLine)
-                              : translateBrailleLine(inputLine, foreignQuoteCarry, greekCellOrder);
-  if (outputLine.empty()) return outputLine;
-  if (!settings.directConversion) {
-    postProcessKana(outputLine, wordList);
-    outputLine = trimRight(outputLine);
+  SjisString outputLine;
+  LineTranslator(settings, wordList, greekCellOrder)
+      .translate(inputLine, foreignQuoteCarry, outputLine);
+  return outputLine;
+}
+
+void LineTranslator::translate(std::string_view inputLine, std::int16_t& foreignQuoteCarry,
+                               SjisString& outputLine) {
+  outputLine.clear();
+  if (settings_.kanaInput) {
+    kana_.assign(inputLine);
+  } else {
+    translateBrailleLine(inputLine, foreignQuoteCarry, greekCellOrder_, kana_);
   }
-  switch (settings.outputMode) {
+  if (kana_.empty()) return;
+  if (!settings_.directConversion) {
+    postProcessKana(kana_, wordList_);
+    kana_.resize(trimRightView(kana_).size());
+  }
+  switch (settings_.outputMode) {
     case OutputMode::HalfKatakana:
-      return toHalfKatakana(outputLine);
+      toHalfKatakana(kana_, outputLine);
+      return;
     case OutputMode::HiraganaText:
-      return toFullHiragana(outputLine, settings.halfWidthMode);
+      toFullHiragana(kana_, settings_.halfWidthMode, outputLine);
+      return;
     case OutputMode::Ichitaro:
       break;
   }
-  outputLine = toFullHiragana(outputLine, settings.halfWidthMode);
+  toFullHiragana(kana_, settings_.halfWidthMode, outputLine);
   // Every other full-width space of a run becomes a marker: after a marker at byte p the
   // search resumes at byte p + 4, and only character boundaries are candidates.
   std::size_t nextCandidate = 0;
@@ -240,7 +281,6 @@ SjisString translateLine(std::string_view inputLine, std::int16_t& foreignQuoteC
     outputLine.replace(at, 2, kSpaceMarker);
     nextCandidate = at + 4;
   }
-  return outputLine;
 }
 
 void applySpaceCut(SjisString& outputLine, OutputMode outputMode) {

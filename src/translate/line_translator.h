@@ -28,6 +28,27 @@ SjisString translateLine(std::string_view inputLine, std::int16_t& foreignQuoteC
                          const ConversionSettings& settings, const WordList& wordList,
                          std::string_view greekCellOrder);
 
+// translateLine for the lines of one run. It keeps its working text from line
+// to line, so that once that has grown to the longest line, a line costs no
+// allocation. The arguments must outlive it.
+class LineTranslator {
+ public:
+  LineTranslator(const ConversionSettings& settings, const WordList& wordList,
+                 std::string_view greekCellOrder)
+      : settings_(settings), wordList_(wordList), greekCellOrder_(greekCellOrder) {}
+
+  // Writes translateLine's result into outputLine (its capacity is reused).
+  // REQUIRES: outputLine does not hold the bytes of inputLine.
+  void translate(std::string_view inputLine, std::int16_t& foreignQuoteCarry,
+                 SjisString& outputLine);
+
+ private:
+  const ConversionSettings& settings_;
+  const WordList& wordList_;
+  std::string_view greekCellOrder_;
+  SjisString kana_;  // the half-width kana text before its output form
+};
+
 // The orthography rules, in order, on half-width translator output.
 void postProcessKana(SjisString& outputLine, const WordList& wordList);
 
