@@ -6,6 +6,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/abort_signal.h"
@@ -68,6 +69,7 @@ class Run {
   int startAndConvert(const std::vector<std::string>& args);
   void refuseOutputOverInput(const std::string& readFile) const;
   void convert();
+  void readCleanLine(SjisString& line);
   void joinContinuationLines();
   void translateCurrentLine();
   void writeCurrentLine();
@@ -81,6 +83,7 @@ class Run {
   WordList wordList_;
   AttributeRunList runList_;
   std::string controlTemplate_;
+  std::optional<LineTranslator> translator_;
   std::optional<LineReader> input_;
   std::optional<OutputFile> output_;
   LineReader::InterruptCheck onInterrupt_ = [] { checkAbort(); };
@@ -170,6 +173,7 @@ void Run::convert() {
   state_.lookaheadPending = false;
   state_.greekCellOrder =
       settings_.outputMode == OutputMode::HalfKatakana ? "" : std::string(kGreekCellOrder);
+  translator_.emplace(settings_, wordList_, state_.greekCellOrder);
   input_.emplace(state_.inputFileName, onInterrupt_);
   output_.emplace(outputFileName(state_));
   console_.message(kMsgStart);
@@ -180,12 +184,14 @@ void Run::convert() {
       state_.fileState == kFileStatePreConverted || settings_.inputKind == InputKind::Nabcc;
   do {
     checkAbort();
+    // The lines are read into the same strings each time, so that their
+    // capacity is reused; the look-ahead line is taken by a swap.
     if (state_.lookaheadPending) {
-      state_.inputLine = std::move(state_.lookaheadLine);
+      std::swap(state_.inputLine, state_.lookaheadLine);
       state_.lookaheadLine.clear();
       state_.lookaheadPending = false;
     } else {
-      state_.inputLine = clearRuledLine(input_->readLine());
+      readCleanLine(state_.inputLine);
     }
     if (translated) {
       translateCurrentLine();
@@ -194,6 +200,12 @@ void Run::convert() {
     }
     if (state_.blankLineRun <= kMaxBlankLines) writeCurrentLine();
   } while (!input_->atEnd() || state_.lookaheadPending);
+}
+
+// The next line of the input, emptied when it is a ruled line (clearRuledLine).
+void Run::readCleanLine(SjisString& line) {
+  input_->readLine(line);
+  if (isRuledLine(line)) line.clear();
 }
 
 // A heading indented by 4 to 12 takes the lines after it that are indented 2 or
@@ -207,14 +219,14 @@ void Run::joinContinuationLines() {
       return;
     }
     checkAbort();
-    state_.lookaheadLine = clearRuledLine(input_->readLine());
+    readCleanLine(state_.lookaheadLine);
     const long deeper = indentation(state_.lookaheadLine) - indent;
     if (deeper != 2 && deeper != 4) {
       state_.lookaheadPending = true;
       return;
     }
-    state_.inputLine += spaces(deeper / 2);
-    state_.inputLine += trimLeft(state_.lookaheadLine);
+    state_.inputLine.append(static_cast<std::size_t>(deeper / 2), ' ');
+    state_.inputLine += trimLeftView(state_.lookaheadLine);
     state_.lookaheadLine.clear();
     state_.lookaheadPending = false;
   }
@@ -223,12 +235,11 @@ void Run::joinContinuationLines() {
 void Run::translateCurrentLine() {
   joinContinuationLines();
   if (!settings_.kanaInput) {
-    if (settings_.inputKind == InputKind::Nabcc) state_.inputLine = foldNabccCase(state_.inputLine);
+    if (settings_.inputKind == InputKind::Nabcc) foldNabccCaseInPlace(state_.inputLine);
     prepareLine(state_.inputLine);
     substituteSymbols(state_.inputLine, pairTable_, settings_.outputMode);
   }
-  state_.outputLine = translateLine(state_.inputLine, state_.foreignQuoteCarry, settings_,
-                                    wordList_, state_.greekCellOrder);
+  translator_->translate(state_.inputLine, state_.foreignQuoteCarry, state_.outputLine);
   state_.blankLineRun = state_.outputLine.empty() ? state_.blankLineRun + 1 : 0;
 }
 

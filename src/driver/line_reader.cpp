@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 
 #include "text/kvt_error.h"
@@ -19,6 +20,13 @@ constexpr char kCr = 0x0D;
 constexpr char kLf = 0x0A;
 constexpr char kNul = 0x00;
 constexpr char kEndOfFile = 0x1A;
+
+// The bytes that end a run of ordinary line bytes, looked up in one step.
+constexpr std::array<bool, 256> kRunEnds = [] {
+  std::array<bool, 256> ends{};
+  for (char b : {kCr, kLf, kNul, kEndOfFile}) ends[static_cast<unsigned char>(b)] = true;
+  return ends;
+}();
 
 int openForReading(const std::string& path, const LineReader::InterruptCheck& onInterrupt) {
   int fd;
@@ -112,18 +120,20 @@ int LineReader::peekByte() {
 bool LineReader::atEnd() { return peekByte() < 0; }
 
 SjisString LineReader::readLine() {
-  if (atEnd()) throw KvtError(kErrReadPastEnd, "read past the end of a file");
   SjisString line;
+  readLine(line);
+  return line;
+}
+
+void LineReader::readLine(SjisString& line) {
+  if (atEnd()) throw KvtError(kErrReadPastEnd, "read past the end of a file");
+  line.clear();
   bool afterLf = false;  // the last byte kept was an LF of the line
   for (;;) {
-    if (pos_ == len_ && !fill()) return line;
+    if (pos_ == len_ && !fill()) return;
     // Copy the run of ordinary bytes at once, then look at the byte that ends it.
     std::size_t run = pos_;
-    while (run < len_) {
-      const char b = buffer_[run];
-      if (b == kCr || b == kLf || b == kNul || b == kEndOfFile) break;
-      ++run;
-    }
+    while (run < len_ && !kRunEnds[static_cast<unsigned char>(buffer_[run])]) ++run;
     if (run > pos_) {
       line.append(buffer_.data() + pos_, run - pos_);
       pos_ = run;
@@ -145,11 +155,11 @@ SjisString LineReader::readLine() {
           break;
         }
         skipLf_ = true;
-        return line;
+        return;
       default:  // kEndOfFile
         ended_ = true;
         pos_ = len_ = 0;
-        return line;
+        return;
     }
   }
 }

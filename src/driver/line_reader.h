@@ -36,6 +36,8 @@ class LineReader {
   bool atEnd();
   // The next line without its terminator. Reading at the end is error 62.
   SjisString readLine();
+  // The same into `line`, whose capacity is reused.
+  void readLine(SjisString& line);
   // Closes the file; a failure throws KvtError.
   void close();
 

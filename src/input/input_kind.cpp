@@ -147,24 +147,29 @@ void deleteTemporaryFiles() {
 }
 
 SjisString clearRuledLine(std::string_view line) {
-  const SjisString t = trimRight(trimLeft(line));
-  if (t.size() > 5) {
-    // All but the first and last byte must be one repeated byte.
-    const std::string_view inner = std::string_view(t).substr(1, t.size() - 2);
-    if (inner.find_first_not_of(inner[0]) == std::string_view::npos) return {};
-  }
-  return SjisString(line);
+  return isRuledLine(line) ? SjisString() : SjisString(line);
+}
+
+bool isRuledLine(std::string_view line) {
+  const std::string_view t = trimRightView(trimLeftView(line));
+  if (t.size() <= 5) return false;
+  const std::string_view inner = t.substr(1, t.size() - 2);
+  return inner.find_first_not_of(inner[0]) == std::string_view::npos;
 }
 
 SjisString foldNabccCase(std::string_view line) {
   SjisString out(line);
-  for (std::size_t i = 0; i < out.size();) {
-    const std::size_t len = charLengthAt(out, i);
-    const auto b = static_cast<unsigned char>(out[i]);
-    if (len == 1 && b >= 0x60 && b <= 0x7F) out[i] = static_cast<char>(b - 0x20);
+  foldNabccCaseInPlace(out);
+  return out;
+}
+
+void foldNabccCaseInPlace(SjisString& line) {
+  for (std::size_t i = 0; i < line.size();) {
+    const std::size_t len = charLengthAt(line, i);
+    const auto b = static_cast<unsigned char>(line[i]);
+    if (len == 1 && b >= 0x60 && b <= 0x7F) line[i] = static_cast<char>(b - 0x20);
     i += len;
   }
-  return out;
 }
 
 }  // namespace kvt

@@ -32,9 +32,14 @@ void deleteTemporaryFiles();
 
 // The empty string for a ruled separator line, else the line itself.
 SjisString clearRuledLine(std::string_view line);
+// What clearRuledLine tests: more than five bytes once trimmed, and all but the
+// first and last of those one repeated byte.
+bool isRuledLine(std::string_view line);
 
 // Single bytes 0x60-0x7F become 0x40-0x5F; double-byte characters are copied.
 SjisString foldNabccCase(std::string_view line);
+// The same in place.
+void foldNabccCaseInPlace(SjisString& line);
 
 }  // namespace kvt
 

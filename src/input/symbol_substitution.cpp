@@ -5,6 +5,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "text/presence_filter.h"
+
 namespace kvt {
 
 namespace {
@@ -164,7 +166,7 @@ void loadBuiltInPairs(SymbolPairTable& table) {
 }
 
 void prepareLine(SjisString& inputLine) {
-  SjisString t = trimRight(trimLeft(inputLine));
+  std::string_view t = trimRightView(trimLeftView(inputLine));
   if (t.empty()) {
     inputLine.clear();
     return;
@@ -172,12 +174,12 @@ void prepareLine(SjisString& inputLine) {
   // The two end characters take no part in the uniform and frame tests.
   if (t.size() > 3) t = t.substr(1, t.size() - 2);
 
-  if (t.size() > 3 && t.find_first_not_of(t[0]) == SjisString::npos) {
+  if (t.size() > 3 && t.find_first_not_of(t[0]) == std::string_view::npos) {
     inputLine.clear();
     return;
   }
-  if (t.size() > 5 && t.find("[O") != SjisString::npos &&
-      t.find_first_not_of("[O ") == SjisString::npos) {
+  if (t.size() > 5 && t.find("[O") != std::string_view::npos &&
+      t.find_first_not_of("[O ") == std::string_view::npos) {
     inputLine.clear();
   }
 
@@ -194,6 +196,10 @@ void substituteSymbols(SjisString& inputLine, const SymbolPairTable& table, Outp
   if (inputLine.empty() || outputMode == OutputMode::HalfKatakana) return;
   // The space lets a sequence that ends in a space match at the end of the line.
   inputLine.push_back(' ');
+  // Most pairs find nothing in a line; the filter rules them out without a
+  // search. It is noted again after every change of the line, so a sequence
+  // that a replacement formed is searched for.
+  PresenceFilter present(inputLine);
 
   const std::size_t builtIn = table.pairs.size() < SymbolPairTable::kBuiltInCount
                                   ? table.pairs.size()
@@ -201,8 +207,10 @@ void substituteSymbols(SjisString& inputLine, const SymbolPairTable& table, Outp
   for (int index : kBuiltInOrder) {
     if (static_cast<std::size_t>(index) >= builtIn) continue;
     const SymbolPair& pair = table.pairs[static_cast<std::size_t>(index)];
+    if (!present.mayContain(pair.brailleSequence)) continue;
     if (inputLine.find(pair.brailleSequence) == SjisString::npos) continue;
     inputLine = applyPair(inputLine, pair.brailleSequence, pair.printText, Rescan::FromStart, -1);
+    present.reset(inputLine);
   }
 
   // Pairs from "KVT-B.TBL" must never stall the run: an empty sequence is never
@@ -212,6 +220,7 @@ void substituteSymbols(SjisString& inputLine, const SymbolPairTable& table, Outp
   for (std::size_t k = builtIn; k < table.pairs.size(); ++k) {
     const SymbolPair& pair = table.pairs[k];
     if (pair.brailleSequence.empty()) continue;
+    if (!present.mayContain(pair.brailleSequence)) continue;
     if (inputLine.find(pair.brailleSequence) == SjisString::npos) continue;
     if (pair.printText.find(pair.brailleSequence) != SjisString::npos) {
       inputLine =
@@ -220,6 +229,7 @@ void substituteSymbols(SjisString& inputLine, const SymbolPairTable& table, Outp
       inputLine = applyPair(inputLine, pair.brailleSequence, pair.printText, Rescan::FromStart,
                             static_cast<long>(inputLine.size()));
     }
+    present.reset(inputLine);
   }
 }
 

@@ -103,6 +103,8 @@ TEST(SubstituteSymbolsTest, OrderAndRepeats) {
       {"99 99", "\x81\xA6\x81\xA6"},  // pair 12 twice
       // Pair 31 is tried before pair 12, which would leave ",※※".
       {",99 99", "\x81\x7C\x81\x7C\x81\xA6"},
+      // Pair 23 forms the "CO2" of pair 28, which the line did not hold before.
+      {";MM%O2", ";MM#CO#B "},
   };
   const SymbolPairTable table = builtInTable();
   for (const Case& c : cases) EXPECT_EQ(substituted(table, c.input), c.expected) << c.input;
