@@ -164,11 +164,18 @@ SjisString foldNabccCase(std::string_view line) {
 }
 
 void foldNabccCaseInPlace(SjisString& line) {
-  for (std::size_t i = 0; i < line.size();) {
-    const std::size_t len = charLengthAt(line, i);
-    const auto b = static_cast<unsigned char>(line[i]);
-    if (len == 1 && b >= 0x60 && b <= 0x7F) line[i] = static_cast<char>(b - 0x20);
-    i += len;
+  // Through a plain pointer: a store through line[i] might change the string's own
+  // size and pointer as far as the compiler knows, so they would be read again per byte.
+  if (countBytesFrom(line, 0x60) == 0) return;  // no lower-case cell, no double-byte character
+  char* const bytes = line.data();
+  const std::size_t size = line.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (isLeadByte(b)) {
+      ++i;  // the trail byte stays (a lead byte at the end has none)
+    } else if (b >= 0x60 && b <= 0x7F) {
+      bytes[i] = static_cast<char>(b - 0x20);
+    }
   }
 }
 

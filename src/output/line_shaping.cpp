@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <string_view>
 
 namespace kvt {
 namespace {
@@ -105,14 +106,31 @@ int characterClass(int code) {
 
 void shapeOutputLine(SjisString& outputLine, AttributeRunList& runList) {
   // One pass by byte cursor; a tab is one byte, so replacing it in place keeps
-  // every other byte where it was.
-  for (std::size_t at = 0; at < outputLine.size();) {
-    const std::size_t length = charLengthAt(outputLine, at);
-    const int code = charCodeAt(outputLine, at);
-    if (code == kTab) outputLine[at] = ' ';
-    appendBytes(runList, characterClass(code), static_cast<std::int64_t>(length));
+  // every other byte where it was. Neighbouring characters of one class are
+  // counted here and go to the list as one run.
+  // Through a plain pointer, as a store through the string's operator[] makes the
+  // compiler read its size and pointer again.
+  char* const bytes = outputLine.data();
+  const std::string_view line(bytes, outputLine.size());
+  int runClass = kNoClass;
+  std::int64_t runBytes = 0;
+  for (std::size_t at = 0; at < line.size();) {
+    const std::size_t length = charLengthAt(line, at);
+    int characterClassOfBytes = kUnmarkedClass;  // every single byte
+    if (length == 1) {
+      if (bytes[at] == kTab) bytes[at] = ' ';
+    } else {
+      characterClassOfBytes = characterClass(charCodeAt(line, at));
+    }
+    if (characterClassOfBytes != runClass) {
+      if (runBytes > 0) appendBytes(runList, runClass, runBytes);
+      runClass = characterClassOfBytes;
+      runBytes = 0;
+    }
+    runBytes += static_cast<std::int64_t>(length);
     at += length;
   }
+  if (runBytes > 0) appendBytes(runList, runClass, runBytes);
   appendBytes(runList, kUnmarkedClass, kLineEndBytes);
 }
 

@@ -2,6 +2,10 @@
 
 namespace kvt {
 
-void ByteWriter::grow(std::size_t n) { out_.resize(2 * out_.size() + n + 16); }
+void ByteWriter::grow(std::size_t n) {
+  const std::size_t used = size();
+  out_.resize(2 * out_.size() + n + 16);
+  point(used);
+}
 
 }  // namespace kvt

@@ -15,42 +15,50 @@ namespace kvt {
 class ByteWriter {
  public:
   // Appends after what `out` holds. `out` must not be used until the writer is gone.
-  explicit ByteWriter(std::string& out) : out_(out), size_(out.size()) {}
-  ~ByteWriter() { out_.resize(size_); }
+  explicit ByteWriter(std::string& out) : out_(out) { point(out.size()); }
+  ~ByteWriter() { out_.resize(size()); }
   ByteWriter(const ByteWriter&) = delete;
   ByteWriter& operator=(const ByteWriter&) = delete;
 
   // Bytes written so far, including what `out` held before.
-  std::size_t size() const { return size_; }
+  std::size_t size() const { return static_cast<std::size_t>(next_ - out_.data()); }
+  // The bytes written so far; valid until the next append.
+  std::string_view written() const { return {out_.data(), size()}; }
 
   ByteWriter& operator+=(char c) {
-    if (size_ == out_.size()) grow(1);
-    out_[size_++] = c;
+    if (next_ == end_) grow(1);
+    *next_++ = c;
     return *this;
   }
 
   ByteWriter& operator+=(std::string_view s) {
-    if (out_.size() - size_ < s.size()) grow(s.size());
-    if (!s.empty()) std::memcpy(out_.data() + size_, s.data(), s.size());
-    size_ += s.size();
+    if (static_cast<std::size_t>(end_ - next_) < s.size()) grow(s.size());
+    if (!s.empty()) std::memcpy(next_, s.data(), s.size());
+    next_ += s.size();
     return *this;
   }
 
   // Makes room for n more bytes at once (a hint; appends grow the room anyway).
   void reserve(std::size_t n) {
-    if (out_.size() - size_ < n) out_.resize(size_ + n);
+    if (static_cast<std::size_t>(end_ - next_) < n) grow(n);
   }
 
   // Keeps only the first `size` bytes. REQUIRES: size <= size().
-  void truncate(std::size_t size) { size_ = size; }
+  void truncate(std::size_t size) { next_ = out_.data() + size; }
 
  private:
   // Room for at least n more bytes, doubling so that appends stay amortized O(1).
   // Out of line, so that the appends stay small enough to be inlined.
   void grow(std::size_t n);
+  // Points the cursor at byte `size` of the string and the end at its last byte.
+  void point(std::size_t size) {
+    next_ = out_.data() + size;
+    end_ = out_.data() + out_.size();
+  }
 
   std::string& out_;
-  std::size_t size_;
+  char* next_;  // where the next byte goes
+  char* end_;   // the end of the room: out_'s last byte
 };
 
 }  // namespace kvt

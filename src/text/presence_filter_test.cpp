@@ -9,7 +9,8 @@ namespace kvt {
 namespace {
 
 TEST(PresenceFilterTest, AbsentBytesAndPairs) {
-  const PresenceFilter filter("AB C");
+  const std::string s = "AB C";
+  const PresenceFilter filter(s);
   struct Case {
     std::string pattern;
     bool mayContain;
@@ -22,12 +23,17 @@ TEST(PresenceFilterTest, AbsentBytesAndPairs) {
 }
 
 TEST(PresenceFilterTest, ResetForgetsTheOldString) {
-  PresenceFilter filter("--");
-  filter.reset("ab");
+  const std::string dashes = "--";
+  const std::string ab = "ab";
+  const std::string empty;
+  PresenceFilter filter(dashes);
+  filter.reset(ab);
   EXPECT_FALSE(filter.mayContain("-"));
+  EXPECT_FALSE(filter.mayContain("--"));
   EXPECT_TRUE(filter.mayContain("ab"));
-  filter.reset("");
+  filter.reset(empty);
   EXPECT_FALSE(filter.mayContain("a"));
+  EXPECT_FALSE(filter.mayContain("ab"));
   EXPECT_TRUE(filter.mayContain(""));
 }
 

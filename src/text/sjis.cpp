@@ -22,8 +22,6 @@ bool isWhiteAt(std::string_view s, std::size_t at) {
   return byteAt(s, at) == 0x81 && at + 1 < s.size() && byteAt(s, at + 1) == 0x40;
 }
 
-bool isValidTrail(unsigned char t) { return t >= 0x40 && t <= 0xFC && t != 0x7F; }
-
 constexpr int kFirstSerialCode = 256;
 constexpr int kLastSerialCode = 11535;
 
@@ -303,14 +301,7 @@ int charCode(std::string_view s) {
   return charCodeAt(s, 0);
 }
 
-int charCodeAt(std::string_view s, std::size_t at) {
-  if (at >= s.size()) illegalCall("charCode: no character there");
-  const unsigned char lead = byteAt(s, at);
-  if (charLengthAt(s, at) == 1) return lead;
-  const unsigned char trail = byteAt(s, at + 1);
-  if (!isValidTrail(trail)) illegalCall("charCode: invalid trail byte");
-  return serialCode(lead, trail);
-}
+void internal::illegalCharacterCode(const char* what) { illegalCall(what); }
 
 SjisString charFromCode(int code) {
   SjisString r;

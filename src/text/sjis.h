@@ -26,6 +26,20 @@ inline std::size_t charLengthAt(std::string_view s, std::size_t at) {
   return (isLeadByte(static_cast<unsigned char>(s[at])) && at + 1 < s.size()) ? 2 : 1;
 }
 
+// The number of lead bytes in s / of its bytes from `limit` up. Plain counting
+// loops, which the compiler turns into many bytes per instruction: they pick the
+// fast paths for the usual line of single-byte cells.
+inline std::size_t countLeadBytes(std::string_view s) {
+  std::size_t n = 0;
+  for (char b : s) n += isLeadByte(static_cast<unsigned char>(b)) ? 1 : 0;
+  return n;
+}
+inline std::size_t countBytesFrom(std::string_view s, unsigned char limit) {
+  std::size_t n = 0;
+  for (char b : s) n += static_cast<unsigned char>(b) >= limit ? 1 : 0;
+  return n;
+}
+
 // Whether a character of s starts at byte offset `at` (0-based). REQUIRES: at <
 // s.size(). Looks back only over the lead-range bytes right before `at`: a byte
 // that cannot lead ends a character, and the lead-range bytes after it pair up,
@@ -65,12 +79,6 @@ void charReplace(SjisString& target, long start, long n, std::string_view r);
 SjisString toFullWidth(std::string_view s);
 SjisString toHalfWidth(std::string_view s);
 
-// Serial code of the character at byte offset `at` (0-based); error 5 as charCode.
-int charCodeAt(std::string_view s, std::size_t at);
-
-// Appends charFromCode(code) to out; error 5 as charFromCode.
-void appendCharFromCode(SjisString& out, int code);
-
 // The serial code numbering as plain arithmetic on a Shift-JIS code (lead byte
 // high): 256 for 0x8140, counting the valid trail bytes 0x40-0x7E and 0x80-0xFC
 // of each lead byte 0x81-0x9F and 0xE0-0xFC in order. REQUIRES: a lead byte
@@ -93,6 +101,27 @@ constexpr std::uint16_t sjisOfSerialCode(int code) {
 static_assert(serialCodeOf(0x8140) == 256 && serialCodeOf(0xFCFC) == 11535);
 static_assert(sjisOfSerialCode(256) == 0x8140 && sjisOfSerialCode(11535) == 0xFCFC);
 static_assert(sjisOfSerialCode(serialCodeOf(0x9F80)) == 0x9F80);
+
+namespace internal {
+// Throws error 5; out of line, for the inline operations.
+[[noreturn]] void illegalCharacterCode(const char* what);
+}  // namespace internal
+
+inline bool isValidTrail(unsigned char t) { return t >= 0x40 && t <= 0xFC && t != 0x7F; }
+
+// Serial code of the character at byte offset `at` (0-based); error 5 as charCode.
+// Inline: the batch-input shaping asks it for every character.
+inline int charCodeAt(std::string_view s, std::size_t at) {
+  if (at >= s.size()) internal::illegalCharacterCode("charCode: no character there");
+  const auto lead = static_cast<unsigned char>(s[at]);
+  if (charLengthAt(s, at) == 1) return lead;
+  const auto trail = static_cast<unsigned char>(s[at + 1]);
+  if (!isValidTrail(trail)) internal::illegalCharacterCode("charCode: invalid trail byte");
+  return serialCodeOf(static_cast<std::uint16_t>(lead << 8 | trail));
+}
+
+// Appends charFromCode(code) to out; error 5 as charFromCode.
+void appendCharFromCode(SjisString& out, int code);
 
 // The width conversions one character at a time: the serial code of the
 // full-width form that toFullWidth gives the single byte b, and the single byte

@@ -111,11 +111,14 @@ bool isDigitCell(int c) { return c >= 'A' && c <= 'J'; }
 // the memory does not grow with the line.
 class CellLine {
  public:
-  explicit CellLine(std::string_view line) : line_(line) {
-    for (std::size_t at = 0; at < line.size(); at += charLengthAt(line, at)) ++count_;
+  explicit CellLine(std::string_view line) : line_(line), singleBytes_(countLeadBytes(line) == 0) {
+    // The usual line of single bytes: character k is byte k, no window needed.
+    if (singleBytes_) {
+      count_ = static_cast<long>(line.size());
+    } else {
+      for (std::size_t at = 0; at < line.size(); at += charLengthAt(line, at)) ++count_;
+    }
     starts_[slot(1)] = 0;
-    // The usual line of single-byte cells: character k is byte k, no window needed.
-    singleBytes_ = static_cast<std::size_t>(count_) == line.size();
   }
 
   long count() const { return count_; }
@@ -151,11 +154,26 @@ class CellLine {
   }
 
   std::string_view line_;
-  long count_ = 0;
   bool singleBytes_;
+  long count_ = 0;
   mutable long reached_ = 1;
   mutable std::size_t starts_[kWindow] = {};
 };
+
+// The kana that kanaStep writes unchanged for a cell when it is read in kana
+// reading with no prefix pending and no number going on (a plain kana or the
+// empty cell, and no cell that may begin a two-cell sign); 0 for every other
+// byte. Most cells of a line are such cells, and the walk takes them at once.
+const std::array<unsigned char, 256> kPlainKanaOfCell = [] {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0x20; c <= 0x5F; ++c) {
+    const unsigned char k = kanaCell(cellNumber(static_cast<unsigned char>(c)));
+    if ((k == ' ' || k >= 0xA0) && kSymbolPairFirstCells(c) == 0) {
+      table[static_cast<std::size_t>(c)] = k;
+    }
+  }
+  return table;
+}();
 
 struct TranslatorState {
   explicit TranslatorState(SjisString& out) : text(out) {}
@@ -499,6 +517,12 @@ void translateBrailleLine(std::string_view line, std::int16_t& foreignQuoteCarry
       s.numberMode = 0;
       s.greekCase = 0;
       if (s.mode == TranslatorMode::ForeignWordMode) s.mode = TranslatorMode::KanaMode;
+      continue;
+    }
+    // The common case, as kanaStep would take it (see kPlainKanaOfCell).
+    if (s.mode == TranslatorMode::KanaMode && s.pendingPrefix == 0 && s.numberMode == 0 &&
+        kPlainKanaOfCell[byte] != 0) {
+      s.text += static_cast<char>(kPlainKanaOfCell[byte]);
       continue;
     }
     int c = byte;

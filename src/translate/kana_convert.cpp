@@ -1,7 +1,9 @@
 #include "translate/kana_convert.h"
 
 #include <array>
+#include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "text/byte_writer.h"
@@ -58,40 +60,65 @@ int combinedCode(int previous, int markCode, Row row) {
   return kanaOrderEntry(k + 2).find('\xDF') != std::string_view::npos ? previous + 2 : 0;
 }
 
+// A character as its Shift-JIS bytes in one number: a single byte below 0x100,
+// else the lead byte high.
+std::uint16_t sjisOfCode(int code) {
+  return code < 256 ? static_cast<std::uint16_t>(code) : sjisOfSerialCode(code);
+}
+
+constexpr std::uint16_t kVoicedMarkSjis = 0x814A;      // ゛
+constexpr std::uint16_t kSemiVoicedMarkSjis = 0x814B;  // ゜
+static_assert(serialCodeOf(kVoicedMarkSjis) == kVoicedMark &&
+              serialCodeOf(kSemiVoicedMarkSjis) == kSemiVoicedMark);
+
 // Builds a result one character at a time and remembers where its last
-// character starts and its code, so that a following mark can replace it in
-// constant time.
+// character starts, so that a following mark can replace it in constant time.
+// The caller gives an upper bound of the result's size: the bytes are written
+// through plain pointers into room made once, and finish() cuts the string.
 class KanaBuilder {
  public:
-  // Appends to `out`.
-  explicit KanaBuilder(SjisString& out, std::size_t capacity) : text_(out) {
-    text_.reserve(capacity);
+  // Appends to `out`, at most `maxBytes` bytes.
+  KanaBuilder(SjisString& out, std::size_t maxBytes) : out_(out) {
+    const std::size_t start = out.size();
+    out.resize(start + maxBytes);
+    begin_ = out.data();
+    next_ = last_ = begin_ + start;
+    end_ = begin_ + out.size();
   }
+
+  void finish() { out_.resize(static_cast<std::size_t>(next_ - begin_)); }
 
   void append(std::string_view c) {
-    lastAt_ = text_.size();
-    lastCode_ = charCodeAt(c, 0);
-    text_ += c;
+    last_ = next_;
+    assert(c.size() <= static_cast<std::size_t>(end_ - next_));
+    std::memcpy(next_, c.data(), c.size());
+    next_ += c.size();
   }
 
-  // REQUIRES: 0 <= code <= 11535 (the code of a character).
-  void appendCode(int code) {
-    lastAt_ = text_.size();
-    lastCode_ = code;
-    if (code < 256) {
-      text_ += static_cast<char>(code);
+  // `sjis` as sjisOfCode gives it.
+  void appendSjis(std::uint16_t sjis) {
+    last_ = next_;
+    if (sjis < 0x100) {
+      assert(next_ < end_);
+      *next_++ = static_cast<char>(sjis);
     } else {
-      const std::uint16_t sjis = sjisOfSerialCode(code);
-      text_ += static_cast<char>(sjis >> 8);
-      text_ += static_cast<char>(sjis & 0xFF);
+      assert(end_ - next_ >= 2);
+      *next_++ = static_cast<char>(sjis >> 8);
+      *next_++ = static_cast<char>(sjis & 0xFF);
     }
   }
 
+  // REQUIRES: 0 <= code <= 11535 (the code of a character).
+  void appendCode(int code) { appendSjis(sjisOfCode(code)); }
+
   // Appends the mark with code `markCode`, or folds it into the last character.
   void appendMark(int markCode, Row row) {
-    const int combined = lastCode_ < 0 ? 0 : combinedCode(lastCode_, markCode, row);
+    const std::string_view written(begin_, static_cast<std::size_t>(next_ - begin_));
+    const int previous =
+        next_ == last_ ? -1 : charCodeAt(written, static_cast<std::size_t>(last_ - begin_));
+    const int combined = previous < 0 ? 0 : combinedCode(previous, markCode, row);
     if (combined != 0) {
-      text_.truncate(lastAt_);
+      next_ = last_;
       appendCode(combined);
     } else {
       appendCode(markCode);
@@ -99,9 +126,11 @@ class KanaBuilder {
   }
 
  private:
-  ByteWriter text_;
-  std::size_t lastAt_ = 0;
-  int lastCode_ = -1;  // -1 while there is no character
+  SjisString& out_;
+  char* begin_;
+  char* next_;  // where the next byte goes
+  char* last_;  // where the last character starts; next_ while there is none
+  char* end_;   // the end of the room
 };
 
 // The code of the character that toFullHiragana writes for the character with
@@ -133,17 +162,18 @@ int hiraganaCode(int code, HalfWidthMode halfWidthMode) {
   }
 }
 
-// hiraganaCode of every single byte in its toFullWidth form, for each
-// HalfWidthMode: nearly every character of translated text is a single byte.
-using SingleByteCodes = std::array<int, 256>;
-const std::array<SingleByteCodes, 3> kSingleByteHiragana = [] {
-  std::array<SingleByteCodes, 3> table{};
+// What toFullHiragana writes for every single byte (hiraganaCode of its
+// toFullWidth form, as sjisOfCode gives it), for each HalfWidthMode: nearly
+// every character of translated text is a single byte.
+using SingleByteTable = std::array<std::uint16_t, 256>;
+const std::array<SingleByteTable, 3> kSingleByteHiragana = [] {
+  std::array<SingleByteTable, 3> table{};
   for (HalfWidthMode mode :
        {HalfWidthMode::None, HalfWidthMode::DigitsOnly, HalfWidthMode::AlphanumericsAndSymbols}) {
     for (int b = 0; b < 256; ++b) {
       const int full = fullWidthCode(static_cast<unsigned char>(b));
       table[static_cast<std::size_t>(mode)][static_cast<std::size_t>(b)] =
-          hiraganaCode(full != 0 ? full : b, mode);
+          sjisOfCode(hiraganaCode(full != 0 ? full : b, mode));
     }
   }
   return table;
@@ -189,41 +219,44 @@ SjisString toFullHiragana(std::string_view text, HalfWidthMode halfWidthMode) {
 
 // One pass over the characters of text, each taken in its toFullWidth form.
 void toFullHiragana(std::string_view text, HalfWidthMode halfWidthMode, SjisString& out) {
-  const SingleByteCodes& singleBytes = kSingleByteHiragana[static_cast<std::size_t>(halfWidthMode)];
+  const SingleByteTable& singleBytes = kSingleByteHiragana[static_cast<std::size_t>(halfWidthMode)];
   out.clear();
-  KanaBuilder r(out, text.size() * 2);
+  KanaBuilder r(out, text.size() * 2);  // no character becomes more than two bytes
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t len = charLengthAt(text, at);
-    const int code = len == 1 ? singleBytes[static_cast<unsigned char>(text[at])]
-                              : hiraganaCode(charCodeAt(text, at), halfWidthMode);
+    const std::uint16_t c = len == 1
+                                ? singleBytes[static_cast<unsigned char>(text[at])]
+                                : sjisOfCode(hiraganaCode(charCodeAt(text, at), halfWidthMode));
     at += len;
-    if (code == kVoicedMark || code == kSemiVoicedMark) {
-      r.appendMark(code, Row::Hiragana);
+    if (c == kVoicedMarkSjis) {
+      r.appendMark(kVoicedMark, Row::Hiragana);
+    } else if (c == kSemiVoicedMarkSjis) {
+      r.appendMark(kSemiVoicedMark, Row::Hiragana);
     } else {
-      r.appendCode(code);
+      r.appendSjis(c);
     }
   }
+  r.finish();
 }
 
 SjisString toFullKatakana(std::string_view text) {
   const SjisString t = toFullWidth(text);
   SjisString out;
-  {
-    KanaBuilder r(out, t.size());
-    for (std::size_t at = 0; at < t.size();) {
-      const std::size_t len = charLengthAt(t, at);
-      const std::string_view c = std::string_view(t).substr(at, len);
-      const int code = charCodeAt(t, at);
-      at += len;
-      if (code >= kHiraganaRow && code <= kHiraganaRowEnd) {
-        r.appendCode(code + kRowDistance);
-      } else if (code == kVoicedMark || code == kSemiVoicedMark) {
-        r.appendMark(code, Row::Katakana);
-      } else {
-        r.append(c);
-      }
+  KanaBuilder r(out, t.size());  // every character keeps its size or folds into another
+  for (std::size_t at = 0; at < t.size();) {
+    const std::size_t len = charLengthAt(t, at);
+    const std::string_view c = std::string_view(t).substr(at, len);
+    const int code = charCodeAt(t, at);
+    at += len;
+    if (code >= kHiraganaRow && code <= kHiraganaRowEnd) {
+      r.appendCode(code + kRowDistance);
+    } else if (code == kVoicedMark || code == kSemiVoicedMark) {
+      r.appendMark(code, Row::Katakana);
+    } else {
+      r.append(c);
     }
-  }  // the builder's writer puts out in its final size
+  }
+  r.finish();
   return out;
 }
 

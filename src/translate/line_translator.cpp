@@ -121,11 +121,8 @@ void markSokuonAfterSpace(SjisString& line) {
 // usual translator output, needs no table: character p is byte p.
 class CharOffsets {
  public:
-  explicit CharOffsets(std::string_view line) : end_(line.size()) {
-    singleBytes_ = true;
-    for (char b : line) {
-      if (isLeadByte(static_cast<unsigned char>(b))) singleBytes_ = false;
-    }
+  explicit CharOffsets(std::string_view line)
+      : singleBytes_(countLeadBytes(line) == 0), end_(line.size()) {
     if (singleBytes_) return;
     starts_.reserve(line.size());
     for (std::size_t at = 0; at < line.size(); at += charLengthAt(line, at)) starts_.push_back(at);
@@ -274,12 +271,22 @@ void LineTranslator::translate(std::string_view inputLine, std::int16_t& foreign
   }
   toFullHiragana(kana_, settings_.halfWidthMode, outputLine);
   // Every other full-width space of a run becomes a marker: after a marker at byte p the
-  // search resumes at byte p + 4, and only character boundaries are candidates.
+  // search resumes at byte p + 4, and only character boundaries are candidates. The
+  // marker has the full-width space's length, so it is written over it in place, through
+  // a plain pointer (a store through the string's operator[] makes the compiler read its
+  // size and pointer again).
+  char* const bytes = outputLine.data();
+  const std::size_t size = outputLine.size();
   std::size_t nextCandidate = 0;
-  for (std::size_t at = 0; at < outputLine.size(); at += charLengthAt(outputLine, at)) {
-    if (at < nextCandidate || outputLine.compare(at, 2, kFullWidthSpace) != 0) continue;
-    outputLine.replace(at, 2, kSpaceMarker);
-    nextCandidate = at + 4;
+  for (std::size_t at = 0; at < size;) {
+    const bool wide = isLeadByte(static_cast<unsigned char>(bytes[at])) && at + 1 < size;
+    if (wide && at >= nextCandidate && bytes[at] == kFullWidthSpace[0] &&
+        bytes[at + 1] == kFullWidthSpace[1]) {
+      bytes[at] = kSpaceMarker[0];
+      bytes[at + 1] = kSpaceMarker[1];
+      nextCandidate = at + 4;
+    }
+    at += wide ? 2 : 1;
   }
 }
 
