@@ -55,7 +55,10 @@ LineReader::LineReader(const std::string& path, InterruptCheck onInterrupt)
     : LineReader(openForReading(path, onInterrupt), onInterrupt) {}
 
 LineReader::LineReader(int fd, InterruptCheck onInterrupt)
-    : fd_(fd), onInterrupt_(std::move(onInterrupt)), buffer_(kBufferSize) {}
+    : fd_(fd), onInterrupt_(std::move(onInterrupt)), buffer_(kBufferSize) {
+  struct stat st;
+  seekable_ = fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+}
 
 LineReader::~LineReader() {
   if (fd_ >= 0) ::close(fd_);
@@ -125,35 +128,98 @@ SjisString LineReader::readLine() {
   return line;
 }
 
+long long LineReader::countRestOfLine(bool afterLf) {
+  if (!seekable_) return -1;
+  long long count = 0;
+  // Counts the bytes of `chunk` that readLine keeps; true at the line's end.
+  const auto scan = [&](const char* chunk, std::size_t size) {
+    for (std::size_t at = 0; at < size; ++at) {
+      switch (chunk[at]) {
+        case kNul:
+          break;
+        case kLf:
+          ++count;
+          afterLf = true;
+          break;
+        case kCr:
+          if (!afterLf) return true;
+          ++count;
+          afterLf = false;
+          break;
+        case kEndOfFile:
+          return true;
+        default:
+          ++count;
+          afterLf = false;
+      }
+    }
+    return false;
+  };
+  if (scan(buffer_.data() + pos_, len_ - pos_)) return count;
+  off_t offset = ::lseek(fd_, 0, SEEK_CUR);
+  if (offset < 0) return -1;
+  std::vector<char> chunk(kBufferSize);
+  for (;;) {
+    const ssize_t n = ::pread(fd_, chunk.data(), chunk.size(), offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;  // the read itself will meet the failure and report it
+    }
+    if (n == 0 || scan(chunk.data(), static_cast<std::size_t>(n))) return count;
+    offset += n;
+  }
+}
+
 void LineReader::readLine(SjisString& line) {
   if (atEnd()) throw KvtError(kErrReadPastEnd, "read past the end of a file");
   line.clear();
   bool afterLf = false;  // the last byte kept was an LF of the line
+  bool measured = false;
+  // Before `count` more bytes go to the line at pos_: a line whose string would
+  // grow past kLookAheadBytes gets one buffer of its final size instead, rather
+  // than doublings that leave up to twice the line allocated (three times
+  // while copying).
+  const auto makeRoom = [&](std::size_t count) {
+    const std::size_t needed = line.size() + count;
+    if (measured || needed <= line.capacity()) return;
+    if (needed <= kLookAheadBytes && 2 * line.capacity() <= kLookAheadBytes) return;
+    measured = true;
+    const long long rest = countRestOfLine(afterLf);
+    if (rest < 0) return;
+    SjisString sized;
+    sized.reserve(line.size() + static_cast<std::size_t>(rest) + 1);
+    sized.append(line);
+    line.swap(sized);
+  };
   for (;;) {
     if (pos_ == len_ && !fill()) return;
     // Copy the run of ordinary bytes at once, then look at the byte that ends it.
     std::size_t run = pos_;
     while (run < len_ && !kRunEnds[static_cast<unsigned char>(buffer_[run])]) ++run;
     if (run > pos_) {
+      makeRoom(run - pos_);
       line.append(buffer_.data() + pos_, run - pos_);
       pos_ = run;
       afterLf = false;
     }
     if (pos_ == len_) continue;
-    const char b = buffer_[pos_++];
+    const char b = buffer_[pos_];
     switch (b) {
       case kNul:
         break;
       case kLf:
+        makeRoom(1);
         line += kLf;
         afterLf = true;
         break;
       case kCr:
         if (afterLf) {
+          makeRoom(1);
           line += kCr;
           afterLf = false;
           break;
         }
+        ++pos_;
         skipLf_ = true;
         return;
       default:  // kEndOfFile
@@ -161,6 +227,7 @@ void LineReader::readLine(SjisString& line) {
         pos_ = len_ = 0;
         return;
     }
+    ++pos_;
   }
 }
 

@@ -5,10 +5,12 @@
 //  - NUL bytes are dropped; 0x1A ends the file like its physical end;
 //  - the last line needs no terminator; a line has no length limit.
 // The file is read through a fixed buffer, so memory grows with the longest
-// line only.
+// line only; a long line of a regular file is measured by reading ahead before
+// it is copied, so that its string is allocated once, at its size.
 #ifndef KVT_DRIVER_LINE_READER_H_
 #define KVT_DRIVER_LINE_READER_H_
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +21,9 @@ namespace kvt {
 
 class LineReader {
  public:
+  // Lines up to this size grow as they are read; a longer one is measured first.
+  static constexpr std::size_t kLookAheadBytes = 256 * 1024;
+
   // Called before each wait for input and when a blocking open is interrupted
   // by a signal; it throws to abandon the read, or returns to go on waiting.
   using InterruptCheck = std::function<void()>;
@@ -36,7 +41,10 @@ class LineReader {
   bool atEnd();
   // The next line without its terminator. Reading at the end is error 62.
   SjisString readLine();
-  // The same into `line`, whose capacity is reused.
+  // The same into `line`, whose capacity is reused. When the line outgrows
+  // that capacity and its string would grow past kLookAheadBytes, it gets a
+  // buffer of its exact size plus one byte (room for the space that the symbol
+  // substitution appends).
   void readLine(SjisString& line);
   // Closes the file; a failure throws KvtError.
   void close();
@@ -46,14 +54,18 @@ class LineReader {
   // consumed), -1 at the end of the file; it stays unread.
   int peekByte();
   bool fill();
+  // The bytes that the line being read will still get, counted without
+  // consuming anything; -1 when the input cannot be read ahead (a pipe).
+  long long countRestOfLine(bool afterLf);
 
   int fd_;
   InterruptCheck onInterrupt_;
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
-  bool ended_ = false;   // physical end or 0x1A reached
-  bool skipLf_ = false;  // the last line ended at a CR: an LF next belongs to it
+  bool ended_ = false;     // physical end or 0x1A reached
+  bool skipLf_ = false;    // the last line ended at a CR: an LF next belongs to it
+  bool seekable_ = false;  // a regular file, which can be read ahead
 };
 
 }  // namespace kvt

@@ -78,6 +78,50 @@ TEST(LineReaderTest, LinesLongerThanTheBuffer) {
   EXPECT_EQ(readAll(longLine + "\r\n" + other + "\r\n\x1A"), (Lines{longLine, other}));
 }
 
+// A long line of a regular file is measured before it is copied: the count
+// follows the reading rules (NULs dropped, LF and a CR after LFs kept, a CR or
+// 0x1A ending the line) wherever the buffer boundaries fall, and the string
+// gets the line's size and one spare byte.
+TEST(LineReaderTest, LongLinesOfAFileGetTheirExactSize) {
+  std::string withNuls;
+  std::string kept;
+  while (kept.size() <= LineReader::kLookAheadBytes) {
+    withNuls += std::string("ab\0c\nd\n\n\re", 10);
+    kept += "abc\nd\n\n\re";
+  }
+  const std::string zs(LineReader::kLookAheadBytes, 'z');
+  const std::string lfs(LineReader::kLookAheadBytes + 1, '\n');
+  struct Case {
+    std::string bytes;
+    Lines lines;
+  };
+  const Case kCases[] = {
+      {withNuls + "\r\nnext\r\n", {kept, "next"}},
+      {zs + "\n\r" + zs + "\x1A" + "after", {zs + "\n\r" + zs}},
+      {"short\rx" + lfs, {"short", "x" + lfs}},
+  };
+  for (const Case& c : kCases) {
+    test::TempDir dir;
+    dir.write("f", c.bytes);
+    LineReader reader(dir.file("f"), {});
+    Lines lines;
+    SjisString line;
+    while (!reader.atEnd()) {
+      reader.readLine(line);
+      if (line.size() > LineReader::kLookAheadBytes) {
+        EXPECT_LE(line.capacity(), line.size() + 1);
+      }
+      lines.push_back(line);
+    }
+    // Not EXPECT_EQ: its diff of lines this long would take too long.
+    EXPECT_TRUE(lines == c.lines) << "line sizes " << ::testing::PrintToString([&] {
+      std::vector<std::size_t> sizes;
+      for (const std::string& l : lines) sizes.push_back(l.size());
+      return sizes;
+    }());
+  }
+}
+
 TEST(LineReaderTest, ReadingPastTheEndIsError62) {
   test::TempDir dir;
   dir.write("f", "only\r\n");
