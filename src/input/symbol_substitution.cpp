@@ -69,6 +69,22 @@ enum class Rescan {
   AfterInsertion,
 };
 
+// The size that applyPair's result is given at once: the line's when the pair
+// does not lengthen it, else the line's plus the growth of one replacement at
+// each occurrence that a plain search finds. That is exact unless replacements
+// form new occurrences, and then the string grows as usual.
+std::size_t resultCapacity(std::string_view line, std::string_view sequence,
+                           std::string_view printText, long maxReplacements) {
+  if (printText.size() <= sequence.size()) return line.size();
+  std::size_t occurrences = 0;
+  for (std::size_t at = line.find(sequence); at != std::string_view::npos;
+       at = line.find(sequence, at + sequence.size())) {
+    if (maxReplacements >= 0 && occurrences == static_cast<std::size_t>(maxReplacements)) break;
+    ++occurrences;
+  }
+  return line.size() + occurrences * (printText.size() - sequence.size());
+}
+
 // Applies one pair to `line` and returns the result. With Rescan::FromStart the
 // result equals that of the loop "find the first occurrence from byte 1; replace;
 // repeat", stopped after `maxReplacements` replacements (negative: no limit).
@@ -84,7 +100,7 @@ SjisString applyPair(const SjisString& line, std::string_view sequence, std::str
                      Rescan rescan, long maxReplacements) {
   const std::size_t seqLen = sequence.size();
   SjisString out;
-  out.reserve(line.size() + line.size() / 2);
+  out.reserve(resultCapacity(line, sequence, printText, maxReplacements));
   std::string pending;    // reversed: pending.back() is the next byte
   std::size_t next = 0;   // next unread byte of `line`
   std::size_t floor = 0;  // an occurrence must start at out[floor] or later
