@@ -83,6 +83,7 @@ class Run {
   WordList wordList_;
   AttributeRunList runList_;
   std::string controlTemplate_;
+  std::optional<SymbolSubstituter> substituter_;
   std::optional<LineTranslator> translator_;
   std::optional<LineReader> input_;
   std::optional<OutputFile> output_;
@@ -173,6 +174,7 @@ void Run::convert() {
   state_.lookaheadPending = false;
   state_.greekCellOrder =
       settings_.outputMode == OutputMode::HalfKatakana ? "" : std::string(kGreekCellOrder);
+  substituter_.emplace(pairTable_, settings_.outputMode);
   translator_.emplace(settings_, wordList_, state_.greekCellOrder);
   input_.emplace(state_.inputFileName, onInterrupt_);
   output_.emplace(outputFileName(state_));
@@ -237,7 +239,7 @@ void Run::translateCurrentLine() {
   if (!settings_.kanaInput) {
     if (settings_.inputKind == InputKind::Nabcc) foldNabccCaseInPlace(state_.inputLine);
     prepareLine(state_.inputLine);
-    substituteSymbols(state_.inputLine, pairTable_, settings_.outputMode);
+    substituter_->substitute(state_.inputLine);
   }
   translator_->translate(state_.inputLine, state_.foreignQuoteCarry, state_.outputLine);
   state_.blankLineRun = state_.outputLine.empty() ? state_.blankLineRun + 1 : 0;

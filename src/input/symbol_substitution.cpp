@@ -5,8 +5,6 @@
 #include <iterator>
 #include <string_view>
 
-#include "text/presence_filter.h"
-
 namespace kvt {
 
 namespace {
@@ -209,26 +207,28 @@ void prepareLine(SjisString& inputLine) {
 }
 
 void substituteSymbols(SjisString& inputLine, const SymbolPairTable& table, OutputMode outputMode) {
-  if (inputLine.empty() || outputMode == OutputMode::HalfKatakana) return;
-  // The space lets a sequence that ends in a space match at the end of the line.
-  inputLine.push_back(' ');
-  // Most pairs find nothing in a line; the filter rules them out without a
-  // search. It is noted again after every change of the line, so a sequence
-  // that a replacement formed is searched for.
-  PresenceFilter present(inputLine);
+  SymbolSubstituter(table, outputMode).substitute(inputLine);
+}
 
+SymbolSubstituter::SymbolSubstituter(const SymbolPairTable& table, OutputMode outputMode)
+    : active_(outputMode != OutputMode::HalfKatakana) {
+  auto add = [&](const SymbolPair& pair, Application application) {
+    const std::string_view sequence = pair.brailleSequence;
+    PresenceFilter::PairKey firstPair{};
+    if (sequence.size() >= 2) {
+      firstPair = PresenceFilter::pairKey(static_cast<unsigned char>(sequence[0]),
+                                          static_cast<unsigned char>(sequence[1]));
+    }
+    steps_.push_back({sequence, pair.printText, application, firstPair});
+  };
   const std::size_t builtIn = table.pairs.size() < SymbolPairTable::kBuiltInCount
                                   ? table.pairs.size()
                                   : SymbolPairTable::kBuiltInCount;
   for (int index : kBuiltInOrder) {
-    if (static_cast<std::size_t>(index) >= builtIn) continue;
-    const SymbolPair& pair = table.pairs[static_cast<std::size_t>(index)];
-    if (!present.mayContain(pair.brailleSequence)) continue;
-    if (inputLine.find(pair.brailleSequence) == SjisString::npos) continue;
-    inputLine = applyPair(inputLine, pair.brailleSequence, pair.printText, Rescan::FromStart, -1);
-    present.reset(inputLine);
+    if (static_cast<std::size_t>(index) < builtIn) {
+      add(table.pairs[static_cast<std::size_t>(index)], Application::Repeatedly);
+    }
   }
-
   // Pairs from "KVT-B.TBL" must never stall the run: an empty sequence is never
   // applied, a print text that contains its own sequence is not searched again,
   // and any other pair is applied at most once per byte the line had when its
@@ -236,14 +236,35 @@ void substituteSymbols(SjisString& inputLine, const SymbolPairTable& table, Outp
   for (std::size_t k = builtIn; k < table.pairs.size(); ++k) {
     const SymbolPair& pair = table.pairs[k];
     if (pair.brailleSequence.empty()) continue;
-    if (!present.mayContain(pair.brailleSequence)) continue;
-    if (inputLine.find(pair.brailleSequence) == SjisString::npos) continue;
-    if (pair.printText.find(pair.brailleSequence) != SjisString::npos) {
-      inputLine =
-          applyPair(inputLine, pair.brailleSequence, pair.printText, Rescan::AfterInsertion, -1);
-    } else {
-      inputLine = applyPair(inputLine, pair.brailleSequence, pair.printText, Rescan::FromStart,
-                            static_cast<long>(inputLine.size()));
+    add(pair, pair.printText.find(pair.brailleSequence) != SjisString::npos
+                  ? Application::AfterInsertion
+                  : Application::AtMostOncePerByte);
+  }
+}
+
+void SymbolSubstituter::substitute(SjisString& inputLine) const {
+  if (inputLine.empty() || !active_) return;
+  // The space lets a sequence that ends in a space match at the end of the line.
+  inputLine.push_back(' ');
+  // Most pairs find nothing in a line; the filter rules them out without a
+  // search. It is noted again after every change of the line, so a sequence
+  // that a replacement formed is searched for.
+  PresenceFilter present(inputLine);
+  for (const Step& step : steps_) {
+    if (step.sequence.size() >= 2 && !present.mayContainPair(step.firstPair)) continue;
+    if (!present.mayContain(step.sequence)) continue;
+    if (inputLine.find(step.sequence) == SjisString::npos) continue;
+    switch (step.application) {
+      case Application::Repeatedly:
+        inputLine = applyPair(inputLine, step.sequence, step.printText, Rescan::FromStart, -1);
+        break;
+      case Application::AfterInsertion:
+        inputLine = applyPair(inputLine, step.sequence, step.printText, Rescan::AfterInsertion, -1);
+        break;
+      case Application::AtMostOncePerByte:
+        inputLine = applyPair(inputLine, step.sequence, step.printText, Rescan::FromStart,
+                              static_cast<long>(inputLine.size()));
+        break;
     }
     present.reset(inputLine);
   }

@@ -3,9 +3,11 @@
 #ifndef KVT_INPUT_SYMBOL_SUBSTITUTION_H_
 #define KVT_INPUT_SYMBOL_SUBSTITUTION_H_
 
+#include <string_view>
 #include <vector>
 
 #include "driver/settings.h"
+#include "text/presence_filter.h"
 #include "text/sjis.h"
 
 namespace kvt {
@@ -30,6 +32,34 @@ void prepareLine(SjisString& inputLine);
 
 // Appends a space and applies every pair; nothing at all for HalfKatakana output.
 void substituteSymbols(SjisString& inputLine, const SymbolPairTable& table, OutputMode outputMode);
+
+// substituteSymbols for the lines of one run, with what stays the same from
+// line to line worked out once: the order of the pairs, how each one is
+// applied, and the first byte pair of each sequence for the quick test that
+// rules out most pairs. `table` must outlive it, unchanged.
+class SymbolSubstituter {
+ public:
+  SymbolSubstituter(const SymbolPairTable& table, OutputMode outputMode);
+
+  // substituteSymbols(inputLine, table, outputMode).
+  void substitute(SjisString& inputLine) const;
+
+ private:
+  enum class Application {
+    Repeatedly,         // search from the start again after each replacement
+    AfterInsertion,     // search on after the inserted text
+    AtMostOncePerByte,  // as Repeatedly, at most once per byte the line had before
+  };
+  struct Step {
+    std::string_view sequence;
+    std::string_view printText;
+    Application application;
+    PresenceFilter::PairKey firstPair;  // of a sequence of two bytes or more
+  };
+
+  bool active_;
+  std::vector<Step> steps_;
+};
 
 }  // namespace kvt
 

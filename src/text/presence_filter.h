@@ -34,6 +34,18 @@ class PresenceFilter {
     return true;
   }
 
+  // One byte pair's test in the form the filter makes it, worked out once for a
+  // pattern that is asked for on many strings.
+  struct PairKey {
+    unsigned char word;
+    std::uint64_t bit;
+  };
+  static PairKey pairKey(unsigned char first, unsigned char second) {
+    return {static_cast<unsigned char>(first & 63), bit(second)};
+  }
+  // False only when the pair of `key` does not occur in the string last noted.
+  bool mayContainPair(PairKey key) const { return (pairs_[key.word] & key.bit) != 0; }
+
  private:
   // A byte pair is noted by the low six bits of each byte, the first choosing the
   // word of pairs_ and the second the bit: exact among the 64 Braille cells

@@ -508,10 +508,9 @@ void translateBrailleLine(std::string_view line, std::int16_t& foreignQuoteCarry
   s.text.reserve(line.size() + line.size() / 2);
 
   for (; s.i <= s.n; ++s.i) {
-    const std::string_view current = cells.charAt(s.i);
-    const auto byte = static_cast<unsigned char>(current[0]);
-    if (current.size() != 1 || !isCell(byte)) {
-      if (!(current.size() == 1 && byte == 0x0C)) s.text += current;
+    const int byte = cells.at(s.i);
+    if (byte == kWide || !isCell(static_cast<unsigned char>(byte))) {
+      if (byte != 0x0C) s.text += cells.charAt(s.i);
       s.pendingPrefix = 0;
       s.capitalCount = 0;
       s.numberMode = 0;
@@ -521,8 +520,8 @@ void translateBrailleLine(std::string_view line, std::int16_t& foreignQuoteCarry
     }
     // The common case, as kanaStep would take it (see kPlainKanaOfCell).
     if (s.mode == TranslatorMode::KanaMode && s.pendingPrefix == 0 && s.numberMode == 0 &&
-        kPlainKanaOfCell[byte] != 0) {
-      s.text += static_cast<char>(kPlainKanaOfCell[byte]);
+        kPlainKanaOfCell[static_cast<std::size_t>(byte)] != 0) {
+      s.text += static_cast<char>(kPlainKanaOfCell[static_cast<std::size_t>(byte)]);
       continue;
     }
     int c = byte;

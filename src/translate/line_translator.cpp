@@ -201,27 +201,34 @@ void replaceParticle(SjisString& line, const CharOffsets& chars, long firstChar,
 void postProcessKana(SjisString& outputLine, const WordList& wordList) {
   for (const SjisString& word : wordList.words) protectWord(outputLine, word);
   markSokuonAfterSpace(outputLine);
-  // The rules below each begin at one of these bytes.
-  auto lacks = [&](char b) { return outputLine.find(b) == kNotFound; };
-  if (lacks(kLongVowel) && lacks(kKanaWa) && lacks(kKanaE)) return;
+  // Each rule below begins at ｰ, ﾜ or ｴ, and none writes one of them, so a rule
+  // whose byte the line lacks now has nothing to do.
+  auto has = [&](char b) { return outputLine.find(b) != kNotFound; };
+  const bool hasLongVowel = has(kLongVowel);
+  const bool hasWa = has(kKanaWa);
+  const bool hasE = has(kKanaE);
+  if (!hasLongVowel && !hasWa && !hasE) return;
 
   const CharOffsets chars(outputLine);
-  longVowelToU(outputLine, chars);
+  if (hasLongVowel) longVowelToU(outputLine, chars);
 
   auto never = [](long) { return false; };
-  // ﾜ before a space is the particle は, except in " ﾃﾞﾝﾜ " (でんわ).
-  replaceParticle(outputLine, chars, 2, "\xDC ", kKanaHa, [&](long p) {
-    if (p <= 4) return false;
-    for (long j = 0; j < 4; ++j) {
-      if (!isByteChar(outputLine, chars, p - 4 + j, kDenBeforeWa[static_cast<std::size_t>(j)])) {
-        return false;
+  if (hasWa) {
+    // ﾜ before a space is the particle は, except in " ﾃﾞﾝﾜ " (でんわ).
+    replaceParticle(outputLine, chars, 2, "\xDC ", kKanaHa, [&](long p) {
+      if (p <= 4) return false;
+      for (long j = 0; j < 4; ++j) {
+        if (!isByteChar(outputLine, chars, p - 4 + j, kDenBeforeWa[static_cast<std::size_t>(j)])) {
+          return false;
+        }
       }
-    }
-    return true;
-  });
-  replaceParticle(outputLine, chars, 2, std::string{kKanaWa, kIdeoComma}, kKanaHa, never);
-  replaceParticle(outputLine, chars, 1, std::string{kKanaE, ' '}, kKanaHe, never);
-  replaceParticle(outputLine, chars, 1, std::string{kKanaE, kIdeoComma}, kKanaHe, never);
+      return true;
+    });
+    replaceParticle(outputLine, chars, 2, "\xDC\xA4", kKanaHa, never);  // ﾜ､
+  }
+  if (!hasE) return;
+  replaceParticle(outputLine, chars, 1, "\xB4 ", kKanaHe, never);     // ｴ and a space
+  replaceParticle(outputLine, chars, 1, "\xB4\xA4", kKanaHe, never);  // ｴ､
   // ｴ before the particles の and は is the particle へ, unless it begins a word.
   auto beginsWord = [&](long p) {
     if (p <= 1) return true;
@@ -231,8 +238,8 @@ void postProcessKana(SjisString& outputLine, const WordList& wordList) {
   };
   for (char particle : {kKanaNo, kKanaHa}) {
     for (char after : {' ', kIdeoComma}) {
-      replaceParticle(outputLine, chars, 1, std::string{kKanaE, particle, after}, kKanaHe,
-                      beginsWord);
+      const char pattern[] = {kKanaE, particle, after};
+      replaceParticle(outputLine, chars, 1, std::string_view(pattern, 3), kKanaHe, beginsWord);
     }
   }
 }
