@@ -171,7 +171,8 @@ void BM_ShapeOutputLine_Realistic(benchmark::State& state) {
   const Stages& s = stages();
   kvt::AttributeRunList runs;
   for (auto _ : state) {
-    if (runs.runs.size() > (1u << 20)) runs = kvt::AttributeRunList{};
+    // A fresh list now and then, so that its temporary file stays small.
+    if (runs.textLength() > (std::int64_t{1} << 26)) runs = kvt::AttributeRunList{};
     for (const auto& line : s.ichitaro) {
       std::string l = line;
       kvt::shapeOutputLine(l, runs);
@@ -259,7 +260,7 @@ void BM_ShapeOutputLine_Long(benchmark::State& state) {
     kvt::AttributeRunList runs;
     std::string l = line;
     kvt::shapeOutputLine(l, runs);
-    benchmark::DoNotOptimize(runs.runs.data());
+    benchmark::DoNotOptimize(runs.textLength());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(line.size()));
   state.SetComplexityN(state.range(0));

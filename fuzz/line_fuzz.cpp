@@ -44,14 +44,16 @@ std::vector<std::string_view> split(std::string_view s, char separator) {
 // The run list's invariants: no zero entry, neighbours of opposite signs, and
 // the magnitudes sum to the bytes shaped.
 void checkRunList(const kvt::AttributeRunList& list, std::int64_t bytes) {
+  const std::vector<std::int64_t> runs = list.runs();
   std::int64_t sum = 0;
-  for (std::size_t i = 0; i < list.runs.size(); ++i) {
-    CHECK(list.runs[i] != 0);
-    if (i > 0) CHECK((list.runs[i] > 0) != (list.runs[i - 1] > 0));
-    sum += list.runs[i] > 0 ? list.runs[i] : -list.runs[i];
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    CHECK(runs[i] != 0);
+    if (i > 0) CHECK((runs[i] > 0) != (runs[i - 1] > 0));
+    sum += runs[i] > 0 ? runs[i] : -runs[i];
   }
   CHECK(sum == bytes);
-  if (!list.runs.empty()) CHECK(list.lastClass == (list.runs.back() > 0 ? 1 : -1));
+  CHECK(list.textLength() == bytes);
+  if (!runs.empty()) CHECK(list.lastClass() == (runs.back() > 0 ? 1 : -1));
 }
 
 // The substitution as written out, searching from the start of the line after

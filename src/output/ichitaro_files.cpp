@@ -137,26 +137,9 @@ std::string controlFileName(const std::string& base) { return base + kControlFil
 
 std::int64_t writeAttributeFile(const std::string& base, const AttributeRunList& runList) {
   OutputFile file = createSideFile(attributeFileName(base));
-  std::int64_t textLength = 0;
-  char record[kAttributeRecordSize] = {0, 0, 0, 0, 0};
-  const auto writeRecord = [&](unsigned char attribute, unsigned count) {
-    record[kAttributeByteOffset] = static_cast<char>(attribute);
-    record[kAttributeCountOffset] = static_cast<char>(count);
-    file.write(std::string_view(record, kAttributeRecordSize));
-  };
-  for (const std::int64_t run : runList.runs) {
-    const unsigned char attribute = run < 0 ? kAttributeUnmarked : kAttributeMarked;
-    const std::int64_t bytes = run < 0 ? -run : run;
-    textLength += bytes;
-    for (std::int64_t full = bytes / kMaxRecordCount; full > 0; --full) {
-      writeRecord(attribute, kMaxRecordCount);
-    }
-    if (const auto rest = static_cast<unsigned>(bytes % kMaxRecordCount); rest > 0) {
-      writeRecord(attribute, rest);
-    }
-  }
+  runList.readRecords([&](std::string_view records) { file.write(records); });
   file.close();
-  return textLength;
+  return runList.textLength();
 }
 
 void writeControlFile(const std::string& base, const std::string& controlTemplate,

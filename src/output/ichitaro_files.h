@@ -19,9 +19,10 @@ std::string buildControlTemplate();
 std::string attributeFileName(const std::string& base);
 std::string controlFileName(const std::string& base);
 
-// Writes base + ".ATR" and returns textLength, the bytes the records cover.
-// Every failure (create, delete, write, close) throws KvtError with the code
-// of its errno.
+// Writes base + ".ATR", the records of every run of the list (the open one
+// closed), and returns textLength, the bytes the records cover. Every failure
+// (create, delete, write, close, reading the list's temporary file) throws
+// KvtError with the code of its errno.
 std::int64_t writeAttributeFile(const std::string& base, const AttributeRunList& runList);
 
 // Writes base + ".CTL": the template with textLength at bytes 14-17. The field

@@ -131,9 +131,11 @@ TEST(SideFilesTest, RunsSplitIntoRecordsOfAtMost255Bytes) {
   for (const Case& c : kCases) {
     TempDir dir;
     AttributeRunList runList;
-    runList.runs = c.runs;
     std::int64_t total = 0;
-    for (std::int64_t run : c.runs) total += run < 0 ? -run : run;
+    for (std::int64_t run : c.runs) {
+      runList.append(run > 0 ? kMarkedClass : kUnmarkedClass, run < 0 ? -run : run);
+      total += run < 0 ? -run : run;
+    }
     EXPECT_EQ(writeAttributeFile(dir.file("doc"), runList), total);
     EXPECT_EQ(dir.read("doc.ATR"), c.attributes);
   }
