@@ -22,7 +22,6 @@ constexpr char kKanaWa = '\xDC';          // ﾜ
 constexpr char kKanaHa = '\xCA';          // ﾊ
 constexpr char kKanaE = '\xB4';           // ｴ
 constexpr char kKanaHe = '\xCD';          // ﾍ
-constexpr char kKanaNo = '\xC9';          // ﾉ
 constexpr char kKanaMa = '\xCF';          // ﾏ
 constexpr char kIdeoComma = '\xA4';       // ､
 constexpr char kVoicedMark = '\xDE';      // ﾞ
@@ -31,6 +30,14 @@ constexpr char kSemiVoicedMark = '\xDF';  // ﾟ
 // Kana after which a long-vowel mark is read as ｳ: ｵｸｺｽｿﾂﾄﾉﾌﾎﾓﾕﾖﾛｭｮ.
 constexpr std::string_view kLongVowelU =
     "\xB5\xB8\xBA\xBD\xBF\xC2\xC4\xC9\xCC\xCE\xD3\xD5\xD6\xDB\xAD\xAE";
+
+// The particle patterns: ﾜ or ｴ before a space or ､, and ｴ before ﾉ or ﾊ and one of them.
+constexpr std::string_view kWaSpace = "\xDC ";
+constexpr std::string_view kWaComma = "\xDC\xA4";
+constexpr std::string_view kESpace = "\xB4 ";
+constexpr std::string_view kEComma = "\xB4\xA4";
+constexpr std::string_view kParticlesAfterE[] = {"\xB4\xC9 ", "\xB4\xC9\xA4", "\xB4\xCA ",
+                                                 "\xB4\xCA\xA4"};
 
 // ` ﾃﾞﾝ` before ﾜ: the word でんわ, whose ﾜ is no particle.
 constexpr std::string_view kDenBeforeWa = " \xC3\xDE\xDD";
@@ -186,14 +193,22 @@ void longVowelToU(SjisString& line, const CharOffsets& chars) {
   });
 }
 
-// Replaces the first character of every occurrence of `pattern` that begins at a
-// character from number `firstChar` on, when `keep(p)` is false for it.
-template <typename Keep>
-void replaceParticle(SjisString& line, const CharOffsets& chars, long firstChar,
-                     std::string_view pattern, char replacement, Keep keep) {
-  chars.forEachStartingWith(line, pattern[0], firstChar, [&](long p) {
-    if (patternAt(line, chars, p, pattern) && !keep(p)) line[chars.start(p)] = replacement;
-  });
+// Whether the four characters before character p are " ﾃﾞﾝ", making its ﾜ part of でんわ.
+bool afterDen(std::string_view line, const CharOffsets& chars, long p) {
+  if (p <= 4) return false;
+  for (long j = 0; j < 4; ++j) {
+    if (!isByteChar(line, chars, p - 4 + j, kDenBeforeWa[static_cast<std::size_t>(j)])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether character p begins a word: it is the first, or follows a space, ､ or ﾏ.
+bool beginsWord(std::string_view line, const CharOffsets& chars, long p) {
+  if (p <= 1) return true;
+  return isByteChar(line, chars, p - 1, ' ') || isByteChar(line, chars, p - 1, kIdeoComma) ||
+         isByteChar(line, chars, p - 1, kKanaMa);
 }
 
 }  // namespace
@@ -212,35 +227,34 @@ void postProcessKana(SjisString& outputLine, const WordList& wordList) {
   const CharOffsets chars(outputLine);
   if (hasLongVowel) longVowelToU(outputLine, chars);
 
-  auto never = [](long) { return false; };
+  // The rules that begin at ﾜ, and those that begin at ｴ, are each applied in one walk,
+  // where the document applies them one after the other to the whole line. That gives the
+  // same: at a ﾜ or ｴ at most one pattern of its rules matches, and what a rule writes
+  // (ﾊ for ﾜ, ﾍ for ｴ) changes no test of the rules of its walk, which look for a space,
+  // ､, ﾉ, ﾊ, ﾏ or " ﾃﾞﾝ" next to the ﾜ or ｴ. The ﾊ that the ｴ rules look for may come
+  // from the ﾜ walk, which is done first.
   if (hasWa) {
-    // ﾜ before a space is the particle は, except in " ﾃﾞﾝﾜ " (でんわ).
-    replaceParticle(outputLine, chars, 2, "\xDC ", kKanaHa, [&](long p) {
-      if (p <= 4) return false;
-      for (long j = 0; j < 4; ++j) {
-        if (!isByteChar(outputLine, chars, p - 4 + j, kDenBeforeWa[static_cast<std::size_t>(j)])) {
-          return false;
+    chars.forEachStartingWith(outputLine, kKanaWa, 2, [&](long p) {
+      // ﾜ before a space is the particle は, except in " ﾃﾞﾝﾜ " (でんわ); so is ﾜ before ､.
+      if ((patternAt(outputLine, chars, p, kWaSpace) && !afterDen(outputLine, chars, p)) ||
+          patternAt(outputLine, chars, p, kWaComma)) {
+        outputLine[chars.start(p)] = kKanaHa;
+      }
+    });
+  }
+  if (hasE) {
+    chars.forEachStartingWith(outputLine, kKanaE, 1, [&](long p) {
+      // ｴ before a space or ､ is the particle へ; so is ｴ before the particles の and は,
+      // unless it begins a word.
+      bool particle =
+          patternAt(outputLine, chars, p, kESpace) || patternAt(outputLine, chars, p, kEComma);
+      for (std::string_view pattern : kParticlesAfterE) {
+        if (!particle && patternAt(outputLine, chars, p, pattern)) {
+          particle = !beginsWord(outputLine, chars, p);
         }
       }
-      return true;
+      if (particle) outputLine[chars.start(p)] = kKanaHe;
     });
-    replaceParticle(outputLine, chars, 2, "\xDC\xA4", kKanaHa, never);  // ﾜ､
-  }
-  if (!hasE) return;
-  replaceParticle(outputLine, chars, 1, "\xB4 ", kKanaHe, never);     // ｴ and a space
-  replaceParticle(outputLine, chars, 1, "\xB4\xA4", kKanaHe, never);  // ｴ､
-  // ｴ before the particles の and は is the particle へ, unless it begins a word.
-  auto beginsWord = [&](long p) {
-    if (p <= 1) return true;
-    return isByteChar(outputLine, chars, p - 1, ' ') ||
-           isByteChar(outputLine, chars, p - 1, kIdeoComma) ||
-           isByteChar(outputLine, chars, p - 1, kKanaMa);
-  };
-  for (char particle : {kKanaNo, kKanaHa}) {
-    for (char after : {' ', kIdeoComma}) {
-      const char pattern[] = {kKanaE, particle, after};
-      replaceParticle(outputLine, chars, 1, std::string_view(pattern, 3), kKanaHe, beginsWord);
-    }
   }
 }
 
