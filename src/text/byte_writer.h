@@ -38,16 +38,20 @@ class ByteWriter {
     return *this;
   }
 
-  // Makes room for n more bytes at once (a hint; appends grow the room anyway).
-  void reserve(std::size_t n) {
-    if (static_cast<std::size_t>(end_ - next_) < n) grow(n);
-  }
+  // Allocates for n more bytes at once (a hint; appends grow the room anyway).
+  // The room that is written into is zero-filled as it is made, so it reaches
+  // at most kMaxRoomAhead past the written bytes: a generous hint for a long
+  // line costs address space, not memory.
+  void reserve(std::size_t n);
 
   // Keeps only the first `size` bytes. REQUIRES: size <= size().
   void truncate(std::size_t size) { next_ = out_.data() + size; }
 
  private:
-  // Room for at least n more bytes, doubling so that appends stay amortized O(1).
+  static constexpr std::size_t kMaxRoomAhead = 1 << 20;
+
+  // Room for at least n more bytes, doubling up to kMaxRoomAhead ahead so that
+  // appends stay amortized O(1) (the string's capacity doubles as well).
   // Out of line, so that the appends stay small enough to be inlined.
   void grow(std::size_t n);
   // Points the cursor at byte `size` of the string and the end at its last byte.

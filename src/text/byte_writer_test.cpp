@@ -24,6 +24,23 @@ TEST(ByteWriterTest, AppendsAfterWhatTheStringHeldAndGrows) {
   EXPECT_EQ(out, expected);
 }
 
+// A hint larger than the string's capacity moves what was written to a
+// buffer of the hinted size; appends beyond the hint still grow it.
+TEST(ByteWriterTest, ReserveKeepsWhatWasWritten) {
+  std::string out = "ab";
+  std::string expected = "ab";
+  {
+    ByteWriter w(out);
+    w += "cd";
+    w.reserve(3 << 20);
+    for (int i = 0; i < (4 << 20); ++i) w += static_cast<char>('a' + i % 26);
+    w.reserve(10);
+  }
+  expected += "cd";
+  for (int i = 0; i < (4 << 20); ++i) expected += static_cast<char>('a' + i % 26);
+  EXPECT_EQ(out, expected);
+}
+
 TEST(ByteWriterTest, TruncateDropsTheLastBytes) {
   std::string out;
   {

@@ -190,7 +190,7 @@ SjisString toHalfKatakana(std::string_view text) {
 void toHalfKatakana(std::string_view text, SjisString& result) {
   result.clear();
   ByteWriter out(result);
-  out.reserve(text.size() * 2);
+  out.reserve(text.size());  // no character gets longer: a kana becomes at most two bytes
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t len = charLengthAt(text, at);
     if (len == 1) {
