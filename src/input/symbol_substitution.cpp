@@ -94,12 +94,15 @@ std::size_t resultCapacity(std::string_view line, std::string_view sequence,
 // byte before p unchanged, and no occurrence started before p, so the next
 // occurrence starts at p - length(sequence) + 1 or later: only the last
 // length - 1 bytes of `out` and the inserted text are put back and scanned again.
-SjisString applyPair(const SjisString& line, std::string_view sequence, std::string_view printText,
-                     Rescan rescan, long maxReplacements) {
+//
+// The result goes to `out`, and `pending` is the stack; both are the caller's, so
+// that their memory serves the next pair as well.
+void applyPair(const SjisString& line, std::string_view sequence, std::string_view printText,
+               Rescan rescan, long maxReplacements, SjisString& out, std::string& pending) {
   const std::size_t seqLen = sequence.size();
-  SjisString out;
+  out.clear();
   out.reserve(resultCapacity(line, sequence, printText, maxReplacements));
-  std::string pending;    // reversed: pending.back() is the next byte
+  pending.clear();        // reversed: pending.back() is the next byte
   std::size_t next = 0;   // next unread byte of `line`
   std::size_t floor = 0;  // an occurrence must start at out[floor] or later
   // Bytes of `line` still to be checked one by one: an occurrence that starts in
@@ -167,7 +170,6 @@ SjisString applyPair(const SjisString& line, std::string_view sequence, std::str
   }
   out.append(pending.rbegin(), pending.rend());
   out.append(line, next, SjisString::npos);
-  return out;
 }
 
 }  // namespace
@@ -242,7 +244,7 @@ SymbolSubstituter::SymbolSubstituter(const SymbolPairTable& table, OutputMode ou
   }
 }
 
-void SymbolSubstituter::substitute(SjisString& inputLine) const {
+void SymbolSubstituter::substitute(SjisString& inputLine) {
   if (inputLine.empty() || !active_) return;
   // The space lets a sequence that ends in a space match at the end of the line.
   inputLine.push_back(' ');
@@ -256,18 +258,24 @@ void SymbolSubstituter::substitute(SjisString& inputLine) const {
     if (inputLine.find(step.sequence) == SjisString::npos) continue;
     switch (step.application) {
       case Application::Repeatedly:
-        inputLine = applyPair(inputLine, step.sequence, step.printText, Rescan::FromStart, -1);
+        applyPair(inputLine, step.sequence, step.printText, Rescan::FromStart, -1, result_,
+                  pending_);
         break;
       case Application::AfterInsertion:
-        inputLine = applyPair(inputLine, step.sequence, step.printText, Rescan::AfterInsertion, -1);
+        applyPair(inputLine, step.sequence, step.printText, Rescan::AfterInsertion, -1, result_,
+                  pending_);
         break;
       case Application::AtMostOncePerByte:
-        inputLine = applyPair(inputLine, step.sequence, step.printText, Rescan::FromStart,
-                              static_cast<long>(inputLine.size()));
+        applyPair(inputLine, step.sequence, step.printText, Rescan::FromStart,
+                  static_cast<long>(inputLine.size()), result_, pending_);
         break;
     }
+    inputLine.swap(result_);
     present.reset(inputLine);
   }
+  // The working strings of a long line are not kept for the lines after it.
+  if (result_.capacity() > kKeptWorkingBytes) SjisString().swap(result_);
+  if (pending_.capacity() > kKeptWorkingBytes) std::string().swap(pending_);
 }
 
 }  // namespace kvt

@@ -36,13 +36,14 @@ void substituteSymbols(SjisString& inputLine, const SymbolPairTable& table, Outp
 // substituteSymbols for the lines of one run, with what stays the same from
 // line to line worked out once: the order of the pairs, how each one is
 // applied, and the first byte pair of each sequence for the quick test that
-// rules out most pairs. `table` must outlive it, unchanged.
+// rules out most pairs; it also keeps the strings a replacement works in.
+// `table` must outlive it, unchanged.
 class SymbolSubstituter {
  public:
   SymbolSubstituter(const SymbolPairTable& table, OutputMode outputMode);
 
   // substituteSymbols(inputLine, table, outputMode).
-  void substitute(SjisString& inputLine) const;
+  void substitute(SjisString& inputLine);
 
  private:
   enum class Application {
@@ -57,8 +58,13 @@ class SymbolSubstituter {
     PresenceFilter::PairKey firstPair;  // of a sequence of two bytes or more
   };
 
+  // Lines up to this size leave their working strings for the next line.
+  static constexpr std::size_t kKeptWorkingBytes = 64 * 1024;
+
   bool active_;
   std::vector<Step> steps_;
+  SjisString result_;    // a pair's result, then swapped with the line
+  std::string pending_;  // applyPair's stack of bytes to scan again
 };
 
 }  // namespace kvt
