@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "text/line_buffer.h"
 #include "translate/braille_translator.h"
 #include "translate/kana_convert.h"
 
@@ -72,9 +73,17 @@ void protectWord(SjisString& line, std::string_view word) {
   const SjisString replacement = toFullKatakana(word);
   const SjisString original = std::move(line);
 
+  // The result's size when the occurrences that a plain search finds are all that get
+  // replaced (a replacement may form more, and then the string grows as usual).
+  std::size_t size = original.size();
+  if (replacement.size() > word.size()) {
+    for (std::size_t at = first; at != kNotFound; at = original.find(word, at + word.size())) {
+      size += replacement.size() - word.size();
+    }
+  }
   // The line as it now stands is out + rest; the next search starts at its byte resume.
   SjisString out;
-  out.reserve(original.size() + original.size() / 2);
+  out.reserve(size);
   std::string_view rest = original;
   std::size_t match = first;
   for (;;) {
@@ -123,92 +132,103 @@ void markSokuonAfterSpace(SjisString& line) {
   }
 }
 
-// The line's characters by byte offset; the rules below replace single bytes by single
-// bytes, so the offsets stay valid through all of them. A line without lead bytes, the
-// usual translator output, needs no table: character p is byte p.
-class CharOffsets {
+// A character met by a walk over a line (forEachStartingWith), with a look at
+// the few characters before it. The rules below replace single bytes by single
+// bytes that are no lead bytes, so the characters keep their places while a walk
+// changes the line, and a change shows to the characters after it.
+class Character {
  public:
-  explicit CharOffsets(std::string_view line)
-      : singleBytes_(countLeadBytes(line) == 0), end_(line.size()) {
-    if (singleBytes_) return;
-    starts_.reserve(line.size());
-    for (std::size_t at = 0; at < line.size(); at += charLengthAt(line, at)) starts_.push_back(at);
+  static constexpr long kLookBack = 4;
+
+  Character(std::string_view line, std::size_t at, long number, const std::size_t* starts)
+      : line_(line), at_(at), number_(number), starts_(starts) {}
+
+  std::size_t at() const { return at_; }   // its first byte
+  long number() const { return number_; }  // counted from 1
+
+  // Whether the character k places before this one (1 <= k <= kLookBack) is the
+  // single byte b; false when the line has fewer characters before it.
+  bool isByteBefore(long k, char b) const {
+    const int c = byteBefore(k);
+    return c >= 0 && static_cast<char>(c) == b;
   }
-  long count() const { return static_cast<long>(singleBytes_ ? end_ : starts_.size()); }
-  std::size_t start(long p) const {
-    return singleBytes_ ? static_cast<std::size_t>(p - 1)
-                        : starts_[static_cast<std::size_t>(p - 1)];
-  }
-  std::size_t length(long p) const {
-    if (singleBytes_) return 1;
-    const std::size_t next = p < count() ? starts_[static_cast<std::size_t>(p)] : end_;
-    return next - start(p);
+  // That character's byte when it is a single byte, else -1.
+  int byteBefore(long k) const {
+    if (k >= number_) return -1;
+    if (starts_ == nullptr)
+      return static_cast<unsigned char>(line_[at_ - static_cast<std::size_t>(k)]);
+    const std::size_t from = starts_[slot(number_ - k)];
+    const std::size_t to = starts_[slot(number_ - k + 1)];
+    return to - from == 1 ? static_cast<unsigned char>(line_[from]) : -1;
   }
 
-  // Calls visit(p) for each character p from number firstChar on whose first byte is
-  // b, in order; visit may change bytes of character p and those before it. Where
-  // character p is byte p, a byte search jumps from one to the next.
-  template <typename Visit>
-  void forEachStartingWith(std::string_view line, char b, long firstChar, Visit visit) const {
-    if (singleBytes_) {
-      for (std::size_t at = line.find(b, static_cast<std::size_t>(firstChar - 1)); at != kNotFound;
-           at = line.find(b, at + 1)) {
-        visit(static_cast<long>(at) + 1);
-      }
-      return;
-    }
-    for (long p = firstChar; p <= count(); ++p) {
-      if (line[start(p)] == b) visit(p);
-    }
+  // Whether the bytes from this character on begin with `pattern`.
+  bool startsWith(std::string_view pattern) const {
+    return line_.substr(at_, pattern.size()) == pattern;
   }
+
+  // The ring of the starts of the last characters of a walk, by character number.
+  static constexpr std::size_t kRing = 8;
+  static_assert(kRing > kLookBack);
+  static std::size_t slot(long number) { return static_cast<std::size_t>(number) % kRing; }
 
  private:
-  bool singleBytes_;
-  std::vector<std::size_t> starts_;
-  std::size_t end_;
+  std::string_view line_;
+  std::size_t at_;
+  long number_;
+  const std::size_t* starts_;  // null when every character is one byte
 };
 
-// Whether character p of line is the single byte b.
-bool isByteChar(std::string_view line, const CharOffsets& chars, long p, char b) {
-  return chars.length(p) == 1 && line[chars.start(p)] == b;
-}
-
-// Whether a pattern that is compared byte by byte begins at character p.
-bool patternAt(std::string_view line, const CharOffsets& chars, long p, std::string_view pattern) {
-  return line.substr(chars.start(p), pattern.size()) == pattern;
+// Calls visit(c) for each character c from number firstChar on whose first byte is
+// b, in order; visit may change single bytes of c and of the characters before it.
+// Only the starts of the last few characters are kept. Where every character is one
+// byte (the usual translator output), a byte search jumps from one to the next.
+template <typename Visit>
+void forEachStartingWith(std::string_view bytes, bool singleBytes, char b, long firstChar,
+                         Visit visit) {
+  if (singleBytes) {
+    for (std::size_t at = bytes.find(b, static_cast<std::size_t>(firstChar - 1)); at != kNotFound;
+         at = bytes.find(b, at + 1)) {
+      visit(Character(bytes, at, static_cast<long>(at) + 1, nullptr));
+    }
+    return;
+  }
+  std::size_t starts[Character::kRing] = {};
+  long number = 1;
+  for (std::size_t at = 0; at < bytes.size(); at += charLengthAt(bytes, at), ++number) {
+    starts[Character::slot(number)] = at;
+    if (bytes[at] == b && number >= firstChar) visit(Character(bytes, at, number, starts));
+  }
 }
 
 // ｰ after one of the kana of kLongVowelU (a voicing mark in between is skipped) is
 // written ｳ. A mark already changed counts as ｳ for the next one.
-void longVowelToU(SjisString& line, const CharOffsets& chars) {
-  chars.forEachStartingWith(line, kLongVowel, 2, [&](long p) {
-    long before = p - 1;
-    if (p > 2 && (isByteChar(line, chars, before, kVoicedMark) ||
-                  isByteChar(line, chars, before, kSemiVoicedMark))) {
-      before = p - 2;
+void longVowelToU(SjisString& line, bool singleBytes) {
+  forEachStartingWith(line, singleBytes, kLongVowel, 2, [&](const Character& c) {
+    long before = 1;
+    if (c.number() > 2 && (c.isByteBefore(1, kVoicedMark) || c.isByteBefore(1, kSemiVoicedMark))) {
+      before = 2;
     }
-    if (chars.length(before) == 1 && kLongVowelU.find(line[chars.start(before)]) != kNotFound) {
-      line[chars.start(p)] = kKanaU;
+    const int kana = c.byteBefore(before);
+    if (kana >= 0 && kLongVowelU.find(static_cast<char>(kana)) != kNotFound) {
+      line[c.at()] = kKanaU;
     }
   });
 }
 
-// Whether the four characters before character p are " ﾃﾞﾝ", making its ﾜ part of でんわ.
-bool afterDen(std::string_view line, const CharOffsets& chars, long p) {
-  if (p <= 4) return false;
+// Whether the four characters before c are " ﾃﾞﾝ", making its ﾜ part of でんわ.
+bool afterDen(const Character& c) {
+  if (c.number() <= 4) return false;
   for (long j = 0; j < 4; ++j) {
-    if (!isByteChar(line, chars, p - 4 + j, kDenBeforeWa[static_cast<std::size_t>(j)])) {
-      return false;
-    }
+    if (!c.isByteBefore(4 - j, kDenBeforeWa[static_cast<std::size_t>(j)])) return false;
   }
   return true;
 }
 
-// Whether character p begins a word: it is the first, or follows a space, ､ or ﾏ.
-bool beginsWord(std::string_view line, const CharOffsets& chars, long p) {
-  if (p <= 1) return true;
-  return isByteChar(line, chars, p - 1, ' ') || isByteChar(line, chars, p - 1, kIdeoComma) ||
-         isByteChar(line, chars, p - 1, kKanaMa);
+// Whether c begins a word: it is the first, or follows a space, ､ or ﾏ.
+bool beginsWord(const Character& c) {
+  if (c.number() <= 1) return true;
+  return c.isByteBefore(1, ' ') || c.isByteBefore(1, kIdeoComma) || c.isByteBefore(1, kKanaMa);
 }
 
 }  // namespace
@@ -224,8 +244,8 @@ void postProcessKana(SjisString& outputLine, const WordList& wordList) {
   const bool hasE = has(kKanaE);
   if (!hasLongVowel && !hasWa && !hasE) return;
 
-  const CharOffsets chars(outputLine);
-  if (hasLongVowel) longVowelToU(outputLine, chars);
+  const bool singleBytes = countLeadBytes(outputLine) == 0;
+  if (hasLongVowel) longVowelToU(outputLine, singleBytes);
 
   // The rules that begin at ﾜ, and those that begin at ｴ, are each applied in one walk,
   // where the document applies them one after the other to the whole line. That gives the
@@ -234,26 +254,22 @@ void postProcessKana(SjisString& outputLine, const WordList& wordList) {
   // ､, ﾉ, ﾊ, ﾏ or " ﾃﾞﾝ" next to the ﾜ or ｴ. The ﾊ that the ｴ rules look for may come
   // from the ﾜ walk, which is done first.
   if (hasWa) {
-    chars.forEachStartingWith(outputLine, kKanaWa, 2, [&](long p) {
+    forEachStartingWith(outputLine, singleBytes, kKanaWa, 2, [&](const Character& c) {
       // ﾜ before a space is the particle は, except in " ﾃﾞﾝﾜ " (でんわ); so is ﾜ before ､.
-      if ((patternAt(outputLine, chars, p, kWaSpace) && !afterDen(outputLine, chars, p)) ||
-          patternAt(outputLine, chars, p, kWaComma)) {
-        outputLine[chars.start(p)] = kKanaHa;
+      if ((c.startsWith(kWaSpace) && !afterDen(c)) || c.startsWith(kWaComma)) {
+        outputLine[c.at()] = kKanaHa;
       }
     });
   }
   if (hasE) {
-    chars.forEachStartingWith(outputLine, kKanaE, 1, [&](long p) {
+    forEachStartingWith(outputLine, singleBytes, kKanaE, 1, [&](const Character& c) {
       // ｴ before a space or ､ is the particle へ; so is ｴ before the particles の and は,
       // unless it begins a word.
-      bool particle =
-          patternAt(outputLine, chars, p, kESpace) || patternAt(outputLine, chars, p, kEComma);
+      bool particle = c.startsWith(kESpace) || c.startsWith(kEComma);
       for (std::string_view pattern : kParticlesAfterE) {
-        if (!particle && patternAt(outputLine, chars, p, pattern)) {
-          particle = !beginsWord(outputLine, chars, p);
-        }
+        if (!particle && c.startsWith(pattern)) particle = !beginsWord(c);
       }
-      if (particle) outputLine[chars.start(p)] = kKanaHe;
+      if (particle) outputLine[c.at()] = kKanaHe;
     });
   }
 }
@@ -269,12 +285,33 @@ SjisString translateLine(std::string_view inputLine, std::int16_t& foreignQuoteC
 
 void LineTranslator::translate(std::string_view inputLine, std::int16_t& foreignQuoteCarry,
                                SjisString& outputLine) {
-  outputLine.clear();
   if (settings_.kanaInput) {
     kana_.assign(inputLine);
   } else {
     translateBrailleLine(inputLine, foreignQuoteCarry, greekCellOrder_, kana_);
   }
+  finishLine(outputLine);
+}
+
+void LineTranslator::translateTaking(SjisString& inputLine, std::int16_t& foreignQuoteCarry,
+                                     SjisString& outputLine) {
+  if (settings_.kanaInput) {
+    kana_.swap(inputLine);
+  } else {
+    translateBrailleLine(inputLine, foreignQuoteCarry, greekCellOrder_, kana_);
+  }
+  clearLineBuffer(inputLine);
+  finishLine(outputLine);
+}
+
+void LineTranslator::finishLine(SjisString& outputLine) {
+  outputLine.clear();
+  makeOutput(outputLine);
+  // The kana of a long line is not kept for the next one.
+  clearLineBuffer(kana_);
+}
+
+void LineTranslator::makeOutput(SjisString& outputLine) {
   if (kana_.empty()) return;
   if (!settings_.directConversion) {
     postProcessKana(kana_, wordList_);
@@ -312,16 +349,6 @@ void LineTranslator::translate(std::string_view inputLine, std::int16_t& foreign
 }
 
 void applySpaceCut(SjisString& outputLine, OutputMode outputMode) {
-  // The markers go, wherever they stand on a character boundary.
-  SjisString kept;
-  kept.reserve(outputLine.size());
-  for (std::size_t at = 0; at < outputLine.size();) {
-    const std::size_t len = charLengthAt(outputLine, at);
-    if (outputLine.compare(at, len, kSpaceMarker) != 0) kept.append(outputLine, at, len);
-    at += len;
-  }
-  outputLine = std::move(kept);
-
   bool countSpaces = false;
   switch (outputMode) {
     case OutputMode::HiraganaText:
@@ -331,19 +358,25 @@ void applySpaceCut(SjisString& outputLine, OutputMode outputMode) {
     case OutputMode::Ichitaro:
       break;
   }
-  if (!countSpaces || outputLine.empty()) return;
-  // Of a run of k spaces (half- or full-width) the 2nd, 4th ... stay: k div 2 of them.
-  SjisString result;
-  result.reserve(outputLine.size());
+  // One pass in place (what is kept never outruns what is read): the markers go,
+  // wherever they stand on a character boundary; then, outside Ichitaro output,
+  // of a run of k spaces (half- or full-width) the 2nd, 4th ... stay: k div 2 of them.
+  const std::string_view line = outputLine;
+  char* const kept = outputLine.data();
+  std::size_t size = 0;
   long run = 0;
-  for (std::size_t at = 0; at < outputLine.size();) {
-    const std::size_t len = charLengthAt(outputLine, at);
-    const std::string_view c = std::string_view(outputLine).substr(at, len);
-    run = (c == " " || c == kFullWidthSpace) ? run + 1 : 0;
-    if (run % 2 == 0) result += c;
+  for (std::size_t at = 0; at < line.size();) {
+    const std::size_t len = charLengthAt(line, at);
+    const std::string_view c = line.substr(at, len);
     at += len;
+    if (c == kSpaceMarker) continue;
+    if (countSpaces) {
+      run = (c == " " || c == kFullWidthSpace) ? run + 1 : 0;
+      if (run % 2 != 0) continue;
+    }
+    for (char b : c) kept[size++] = b;
   }
-  outputLine = std::move(result);
+  outputLine.resize(size);
 }
 
 }  // namespace kvt

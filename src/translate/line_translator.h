@@ -41,8 +41,20 @@ class LineTranslator {
   // REQUIRES: outputLine does not hold the bytes of inputLine.
   void translate(std::string_view inputLine, std::int16_t& foreignQuoteCarry,
                  SjisString& outputLine);
+  // The same for an input line that the caller no longer needs: kana input is
+  // taken over without a copy, and a Braille line's memory is given back once it
+  // is translated when it is long, so that a long line is not held three times
+  // (input, kana and output) while its output is made. inputLine is left empty.
+  // REQUIRES: inputLine and outputLine are different strings.
+  void translateTaking(SjisString& inputLine, std::int16_t& foreignQuoteCarry,
+                       SjisString& outputLine);
 
  private:
+  // Post-processing and the output form of kana_ into outputLine; then kana_
+  // is emptied.
+  void finishLine(SjisString& outputLine);
+  void makeOutput(SjisString& outputLine);
+
   const ConversionSettings& settings_;
   const WordList& wordList_;
   std::string_view greekCellOrder_;

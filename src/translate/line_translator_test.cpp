@@ -57,6 +57,36 @@ TEST(PostProcessKana, OrthographyRules) {
   }
 }
 
+// The rules look at the characters before a kana, not at the bytes: a
+// double-byte character whose trail byte equals a kana (0x88 0xCF ends in ﾏ,
+// 0x88 0xB5 in ｵ, 0x88 0xDE in ﾞ, 0x88 0xDC in ﾜ) is not that kana.
+TEST(PostProcessKana, LooksBackByCharacter) {
+  struct Row {
+    std::string input, expected;  // Shift-JIS
+  };
+  const std::string kAi = "\x88\x9F";  // 亜
+  const Row rows[] = {
+      {kAi + sj("ｺｰ"), kAi + sj("ｺｳ")},
+      {kAi + sj("ｰ"), kAi + sj("ｰ")},
+      {sj("ｺﾞｰ") + kAi, sj("ｺﾞｳ") + kAi},
+      {"\x88\xB5" + sj("ｰ"), "\x88\xB5" + sj("ｰ")},
+      {sj("ｺ") + "\x88\xDE" + sj("ｰ"), sj("ｺ") + "\x88\xDE" + sj("ｰ")},
+      {kAi + sj(" ﾃﾞﾝﾜ "), kAi + sj(" ﾃﾞﾝﾜ ")},
+      {kAi + sj("ﾃﾞﾝﾜ "), kAi + sj("ﾃﾞﾝﾊ ")},
+      {sj("　ﾃﾞﾝﾜ "), sj("　ﾃﾞﾝﾊ ")},
+      {"\x88\xDC ", "\x88\xDC "},
+      {kAi + sj("ｴﾉ "), kAi + sj("ﾍﾉ ")},
+      {"\x88\xCF" + sj("ｴﾉ "), "\x88\xCF" + sj("ﾍﾉ ")},
+      {sj("ﾏｴﾉ") + kAi + sj("ｴ､"), sj("ﾏｴﾉ") + kAi + sj("ﾍ､")},
+  };
+  const WordList words;
+  for (const Row& row : rows) {
+    SjisString line = row.input;
+    postProcessKana(line, words);
+    EXPECT_EQ(line, row.expected) << ::testing::PrintToString(row.input);
+  }
+}
+
 TEST(PostProcessKana, ListedWordsKeepTheirSpelling) {
   WordList words;
   words.words.push_back(sj("ｺｰﾋｰ"));
@@ -106,6 +136,33 @@ TEST(TranslateLine, KanaInputIsNotTranslated) {
   settings.kanaInput = true;
   EXPECT_EQ(translate(sj("ｺﾚﾜ ﾃﾞﾝﾜ ﾃﾞｽ"), settings), sj("これは　でんわ　です"));
   EXPECT_EQ(translate(sj("ｺｴ"), settings), sj("こえ"));  // no appended space, no particle
+}
+
+// translateTaking gives translate's output and leaves the input empty, for
+// kana input (whose bytes it takes) and Braille input, short and long lines.
+TEST(TranslateLine, TakingTheInputGivesTheSameOutput) {
+  ConversionSettings braille = settingsFor(OutputMode::Ichitaro);
+  ConversionSettings kana = braille;
+  kana.kanaInput = true;
+  std::string longCells;
+  while (longCells.size() < (2 << 20)) longCells += "[0LRU ";
+  struct Row {
+    const ConversionSettings& settings;
+    std::string line;
+  };
+  const Row rows[] = {{braille, "[0LRU' "}, {braille, longCells}, {kana, sj("ｺﾚﾜ　　ﾃﾞﾝﾜ")}};
+  const WordList words;
+  for (const Row& row : rows) {
+    std::int16_t carry = 0;
+    LineTranslator translator(row.settings, words, kGreekCellOrder);
+    SjisString expected;
+    translator.translate(row.line, carry, expected);
+    SjisString input = row.line;
+    SjisString output = "old";
+    translator.translateTaking(input, carry, output);
+    EXPECT_EQ(output, expected);
+    EXPECT_EQ(input, "");
+  }
 }
 
 TEST(TranslateLine, CarriesTheForeignQuotation) {
