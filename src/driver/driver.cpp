@@ -1,6 +1,9 @@
 #include "driver/driver.h"
 
 #include <sys/stat.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <clocale>
 #include <exception>
@@ -24,6 +27,7 @@
 #include "output/line_shaping.h"
 #include "output/output_file.h"
 #include "text/kvt_error.h"
+#include "text/line_buffer.h"
 #include "text/sjis.h"
 #include "translate/code_tables.h"
 #include "translate/line_translator.h"
@@ -198,9 +202,12 @@ void Run::convert() {
     if (translated) {
       translateCurrentLine();
     } else {
-      state_.outputLine = state_.inputLine;
+      state_.outputLine.swap(state_.inputLine);  // written as read
     }
     if (state_.blankLineRun <= kMaxBlankLines) writeCurrentLine();
+    // A long line's buffers are not kept for the next line.
+    clearLineBuffer(state_.outputLine);
+    clearLineBuffer(state_.inputLine);
   } while (!input_->atEnd() || state_.lookaheadPending);
 }
 
@@ -241,7 +248,8 @@ void Run::translateCurrentLine() {
     prepareLine(state_.inputLine);
     substituter_->substitute(state_.inputLine);
   }
-  translator_->translate(state_.inputLine, state_.foreignQuoteCarry, state_.outputLine);
+  // The input line is not needed after its translation: the translator may take it.
+  translator_->translateTaking(state_.inputLine, state_.foreignQuoteCarry, state_.outputLine);
   state_.blankLineRun = state_.outputLine.empty() ? state_.blankLineRun + 1 : 0;
 }
 
@@ -274,6 +282,13 @@ void Run::finish() {
 }  // namespace
 
 int runKvt(int argc, char** argv) {
+#ifdef __GLIBC__
+  // Buffers of 1 MB and more (those of long lines) are mapped and unmapped
+  // whole, so that a freed one goes back to the system at once. Otherwise
+  // glibc raises its mapping threshold to the size of the first one freed and
+  // keeps the later ones in its heap, resident beside the next line's buffers.
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kKeptLineCapacity));
+#endif
   std::setlocale(LC_CTYPE, "");
   Console console(consoleEncodingFromLocale());
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
