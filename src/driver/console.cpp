@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -67,37 +68,64 @@ SjisToUtf8::~SjisToUtf8() {
 
 std::string SjisToUtf8::convert(std::string_view sjis) {
   std::string result;
+  convert(sjis, [&](std::string_view piece) { result.append(piece); });
+  return result;
+}
+
+void SjisToUtf8::convert(std::string_view sjis,
+                         const std::function<void(std::string_view)>& write) {
   if (cd_ == reinterpret_cast<iconv_t>(-1)) {
     // Without a converter, ASCII still shows and every other byte is marked.
-    for (char c : sjis) {
-      if (static_cast<unsigned char>(c) < 0x80) {
-        result += c;
+    std::string piece;
+    for (std::size_t at = 0; at < sjis.size(); ++at) {
+      if (static_cast<unsigned char>(sjis[at]) < 0x80) {
+        piece += sjis[at];
       } else {
-        result += kReplacementCharacter;
+        piece += kReplacementCharacter;
+      }
+      if (piece.size() >= kPieceBytes || at + 1 == sjis.size()) {
+        write(piece);
+        piece.clear();
       }
     }
-    return result;
+    return;
   }
   iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-  std::vector<char> input(sjis.begin(), sjis.end());
-  char* in = input.data();
-  std::size_t inLeft = input.size();
-  std::vector<char> buffer(sjis.size() * 3 + 16);
-  while (inLeft > 0) {
-    char* out = buffer.data();
-    std::size_t outLeft = buffer.size();
-    const std::size_t rc = iconv(cd_, &in, &inLeft, &out, &outLeft);
-    result.append(buffer.data(), buffer.size() - outLeft);
-    if (rc != static_cast<std::size_t>(-1)) break;
-    if (errno == E2BIG) continue;
-    // EILSEQ or EINVAL (a lead byte at the end): mark this one byte and go on
-    // after it, so that a following valid character still shows.
-    result += kReplacementCharacter;
-    ++in;
-    --inLeft;
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+  // The input goes to iconv a piece at a time (it wants a mutable pointer); a
+  // character cut at the end of a piece is carried into the next one, so that
+  // only an incomplete character at the very end counts as one.
+  char input[kPieceBytes + 1];
+  char output[3 * (kPieceBytes + 1) + 16];
+  std::size_t carried = 0;
+  for (std::size_t next = 0; next < sjis.size();) {
+    const std::size_t take = std::min(kPieceBytes, sjis.size() - next);
+    std::copy_n(sjis.data() + next, take, input + carried);
+    next += take;
+    const bool last = next == sjis.size();
+    char* in = input;
+    std::size_t inLeft = carried + take;
+    carried = 0;
+    while (inLeft > 0) {
+      char* out = output;
+      std::size_t outLeft = sizeof output;
+      const std::size_t rc = iconv(cd_, &in, &inLeft, &out, &outLeft);
+      if (outLeft < sizeof output) write(std::string_view(output, sizeof output - outLeft));
+      if (rc != static_cast<std::size_t>(-1)) break;
+      if (errno == E2BIG) continue;
+      if (errno == EINVAL && !last) {
+        // The start of a character whose rest is in the next piece.
+        std::copy_n(in, inLeft, input);
+        carried = inLeft;
+        break;
+      }
+      // EILSEQ or EINVAL (a lead byte at the end): mark this one byte and go on
+      // after it, so that a following valid character still shows.
+      write(kReplacementCharacter);
+      ++in;
+      --inLeft;
+      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    }
   }
-  return result;
 }
 
 Console::Console(ConsoleEncoding encoding, int outFd, int errFd)
@@ -116,8 +144,23 @@ std::string Console::encode(std::string_view sjis) {
 }
 
 void Console::message(std::string_view sjis) {
-  const std::string line = encode(sjis) + '\n';
-  if (!writeAll(outFd_, line)) raiseErrno(errno, "console output");
+  if (sjis.size() <= SjisToUtf8::kPieceBytes) {
+    const std::string line = encode(sjis) + '\n';
+    if (!writeAll(outFd_, line)) raiseErrno(errno, "console output");
+    return;
+  }
+  const auto write = [&](std::string_view bytes) {
+    if (!writeAll(outFd_, bytes)) raiseErrno(errno, "console output");
+  };
+  switch (encoding_) {
+    case ConsoleEncoding::ShiftJis:
+      write(sjis);
+      break;
+    case ConsoleEncoding::Utf8:
+      converter_.convert(sjis, write);
+      break;
+  }
+  write("\n");
 }
 
 void Console::failure(std::string_view sjis, bool bell) {

@@ -5,6 +5,8 @@
 
 #include <iconv.h>
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,12 @@ class SjisToUtf8 {
   SjisToUtf8& operator=(const SjisToUtf8&) = delete;
 
   std::string convert(std::string_view sjis);
+  // The same, handed to `write` in pieces of at most a few times kPieceBytes,
+  // so that a long line needs no buffer of its size. The pieces put together
+  // are convert(sjis).
+  void convert(std::string_view sjis, const std::function<void(std::string_view)>& write);
+
+  static constexpr std::size_t kPieceBytes = 16 * 1024;
 
  private:
   iconv_t cd_;
@@ -47,6 +55,8 @@ class Console {
   Console& operator=(const Console&) = delete;
 
   // A progress or result line on standard output; a failed write throws KvtError.
+  // A long one (the screen echo of a long line) is converted and written in
+  // pieces.
   void message(std::string_view sjis);
   // A failure line on standard error, after the bell when `bell`. Write failures
   // are ignored: there is nowhere left to report them.

@@ -5,8 +5,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "driver/messages.h"
 #include "text/kvt_error.h"
@@ -21,6 +24,27 @@ TEST(ConsoleTest, CodesetsShownRaw) {
   for (const char* codeset : {"UTF-8", "ANSI_X3.4-1968", "EUC-JP", ""}) {
     EXPECT_EQ(consoleEncodingForCodeset(codeset), ConsoleEncoding::Utf8) << codeset;
   }
+}
+
+// Reads what a Console wrote to a pipe.
+std::string drain(int fd) {
+  std::string text;
+  char buffer[256];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(n));
+  return text;
+}
+
+// Reads a whole file from its first byte.
+std::string readBack(int fd) {
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = pread(fd, buffer, sizeof buffer, static_cast<off_t>(text.size()))) > 0) {
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text;
 }
 
 TEST(ConsoleTest, ShiftJisToUtf8) {
@@ -47,14 +71,47 @@ TEST(ConsoleTest, ShiftJisToUtf8) {
   }
 }
 
-// Reads what a Console wrote to a pipe.
-std::string drain(int fd) {
-  std::string text;
-  char buffer[256];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0)
-    text.append(buffer, static_cast<std::size_t>(n));
-  return text;
+// A long text is converted a piece at a time: characters cut at a piece's
+// end, bytes that cannot be decoded there and a lead byte at the very end give
+// what the parts give on their own.
+TEST(ConsoleTest, LongTextIsConvertedInPieces) {
+  const std::size_t k = SjisToUtf8::kPieceBytes;
+  const std::string parts[] = {std::string(k - 1, 'a'),
+                               "\x82\xA0",
+                               std::string(k - 3, 'b'),
+                               "\x85\x81\x40",
+                               "\xFC\xFC",
+                               std::string(k - 1, 'c'),
+                               "\x81\x40",
+                               "\x82"};
+  SjisToUtf8 converter;
+  std::string whole, expected;
+  for (const std::string& part : parts) {
+    whole += part;
+    expected += converter.convert(part);
+  }
+  EXPECT_TRUE(converter.convert(whole) == expected);
+
+  std::string pieces;
+  std::size_t largest = 0;
+  converter.convert(whole, [&](std::string_view piece) {
+    pieces.append(piece);
+    largest = std::max(largest, piece.size());
+  });
+  EXPECT_TRUE(pieces == expected);
+  EXPECT_LE(largest, 3 * k + 16);
+
+  // A long message is written in pieces too, as the short ones are.
+  for (ConsoleEncoding encoding : {ConsoleEncoding::Utf8, ConsoleEncoding::ShiftJis}) {
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    {
+      Console console(encoding, fileno(file), fileno(file));
+      console.message(whole);
+      EXPECT_TRUE(readBack(fileno(file)) == console.encode(whole) + "\n");
+    }
+    std::fclose(file);
+  }
 }
 
 TEST(ConsoleTest, StreamsAndBell) {
