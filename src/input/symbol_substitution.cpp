@@ -71,11 +71,12 @@ enum class Rescan {
 // does not lengthen it, else the line's plus the growth of one replacement at
 // each occurrence that a plain search finds. That is exact unless replacements
 // form new occurrences, and then the string grows as usual.
+// `first` is the first occurrence.
 std::size_t resultCapacity(std::string_view line, std::string_view sequence,
-                           std::string_view printText, long maxReplacements) {
+                           std::string_view printText, long maxReplacements, std::size_t first) {
   if (printText.size() <= sequence.size()) return line.size();
   std::size_t occurrences = 0;
-  for (std::size_t at = line.find(sequence); at != std::string_view::npos;
+  for (std::size_t at = first; at != std::string_view::npos;
        at = line.find(sequence, at + sequence.size())) {
     if (maxReplacements >= 0 && occurrences == static_cast<std::size_t>(maxReplacements)) break;
     ++occurrences;
@@ -96,12 +97,15 @@ std::size_t resultCapacity(std::string_view line, std::string_view sequence,
 // length - 1 bytes of `out` and the inserted text are put back and scanned again.
 //
 // The result goes to `out`, and `pending` is the stack; both are the caller's, so
-// that their memory serves the next pair as well.
+// that their memory serves the next pair as well. `first` is the first occurrence
+// of the sequence in `line`, which the caller has found.
 void applyPair(const SjisString& line, std::string_view sequence, std::string_view printText,
-               Rescan rescan, long maxReplacements, SjisString& out, std::string& pending) {
+               Rescan rescan, long maxReplacements, std::size_t first, SjisString& out,
+               std::string& pending) {
   const std::size_t seqLen = sequence.size();
+  const bool printHoldsFirstByte = printText.find(sequence[0]) != std::string_view::npos;
   out.clear();
-  out.reserve(resultCapacity(line, sequence, printText, maxReplacements));
+  out.reserve(resultCapacity(line, sequence, printText, maxReplacements, first));
   pending.clear();        // reversed: pending.back() is the next byte
   std::size_t next = 0;   // next unread byte of `line`
   std::size_t floor = 0;  // an occurrence must start at out[floor] or later
@@ -113,6 +117,7 @@ void applyPair(const SjisString& line, std::string_view sequence, std::string_vi
   // changed: an occurrence may start among them, so a search starts there.
   std::size_t verbatim = 0;
   long replacements = 0;
+  bool searched = false;
 
   for (;;) {
     if (!pending.empty()) {
@@ -123,7 +128,9 @@ void applyPair(const SjisString& line, std::string_view sequence, std::string_vi
     } else {
       if (carry == 0) {
         const std::size_t back = verbatim < seqLen - 1 ? verbatim : seqLen - 1;
-        const std::size_t hit = line.find(sequence, next - back);
+        // The first search, from byte 0, is the caller's.
+        const std::size_t hit = searched ? line.find(sequence, next - back) : first;
+        searched = true;
         // Copy up to the last byte of the occurrence; that byte is checked below.
         const std::size_t upto = hit == SjisString::npos ? line.size() : hit + seqLen - 1;
         out.append(line, next, upto - next);
@@ -147,8 +154,7 @@ void applyPair(const SjisString& line, std::string_view sequence, std::string_vi
       case Rescan::FromStart: {
         const std::size_t keep = seqLen - 1 < out.size() ? seqLen - 1 : out.size();
         const std::string_view kept(out.data() + out.size() - keep, keep);
-        if (kept.find(sequence[0]) == std::string_view::npos &&
-            printText.find(sequence[0]) == std::string_view::npos) {
+        if (kept.find(sequence[0]) == std::string_view::npos && !printHoldsFirstByte) {
           // No occurrence can start in the kept bytes or the insertion.
           out.append(printText);
           carry = 0;
@@ -255,19 +261,20 @@ void SymbolSubstituter::substitute(SjisString& inputLine) {
   for (const Step& step : steps_) {
     if (step.sequence.size() >= 2 && !present.mayContainPair(step.firstPair)) continue;
     if (!present.mayContain(step.sequence)) continue;
-    if (inputLine.find(step.sequence) == SjisString::npos) continue;
+    const std::size_t first = inputLine.find(step.sequence);
+    if (first == SjisString::npos) continue;
     switch (step.application) {
       case Application::Repeatedly:
-        applyPair(inputLine, step.sequence, step.printText, Rescan::FromStart, -1, result_,
+        applyPair(inputLine, step.sequence, step.printText, Rescan::FromStart, -1, first, result_,
                   pending_);
         break;
       case Application::AfterInsertion:
-        applyPair(inputLine, step.sequence, step.printText, Rescan::AfterInsertion, -1, result_,
-                  pending_);
+        applyPair(inputLine, step.sequence, step.printText, Rescan::AfterInsertion, -1, first,
+                  result_, pending_);
         break;
       case Application::AtMostOncePerByte:
         applyPair(inputLine, step.sequence, step.printText, Rescan::FromStart,
-                  static_cast<long>(inputLine.size()), result_, pending_);
+                  static_cast<long>(inputLine.size()), first, result_, pending_);
         break;
     }
     inputLine.swap(result_);
