@@ -1,7 +1,9 @@
 #include "translate/kana_convert.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -71,19 +73,38 @@ constexpr std::uint16_t kSemiVoicedMarkSjis = 0x814B;  // ゜
 static_assert(serialCodeOf(kVoicedMarkSjis) == kVoicedMark &&
               serialCodeOf(kSemiVoicedMarkSjis) == kSemiVoicedMark);
 
+// toFullHiragana makes room for the result of this many bytes of text at a time.
+constexpr std::size_t kBlockBytes = 16 * 1024;
+
 // Builds a result one character at a time and remembers where its last
 // character starts, so that a following mark can replace it in constant time.
-// The caller gives an upper bound of the result's size: the bytes are written
-// through plain pointers into room made once, and finish() cuts the string.
+// The caller gives an upper bound of the result's size, which is allocated at
+// once; the bytes are written through plain pointers into room that the caller
+// makes for each block of characters (makeRoom), and finish() cuts the string.
+// The room is zero-filled as it is made, so it is made a block at a time: an
+// upper bound of twice a long line costs address space, not memory.
 class KanaBuilder {
  public:
   // Appends to `out`, at most `maxBytes` bytes.
   KanaBuilder(SjisString& out, std::size_t maxBytes) : out_(out) {
     const std::size_t start = out.size();
-    out.resize(start + maxBytes);
-    begin_ = out.data();
-    next_ = last_ = begin_ + start;
-    end_ = begin_ + out.size();
+    if (start + maxBytes > out.capacity()) {
+      // Through a fresh string: reserve on a full one would at least double it.
+      SjisString fresh;
+      fresh.reserve(start + maxBytes);
+      fresh.append(out);
+      out.swap(fresh);
+    }
+    point(start, start);
+  }
+
+  // Room for n more bytes. REQUIRES: the bytes written stay within maxBytes.
+  void makeRoom(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - next_) >= n) return;
+    const std::size_t used = static_cast<std::size_t>(next_ - begin_);
+    const std::size_t last = static_cast<std::size_t>(last_ - begin_);
+    out_.resize(std::min(out_.capacity(), used + n));
+    point(used, last);
   }
 
   void finish() { out_.resize(static_cast<std::size_t>(next_ - begin_)); }
@@ -126,6 +147,13 @@ class KanaBuilder {
   }
 
  private:
+  void point(std::size_t used, std::size_t last) {
+    begin_ = out_.data();
+    next_ = begin_ + used;
+    last_ = begin_ + last;
+    end_ = begin_ + out_.size();
+  }
+
   SjisString& out_;
   char* begin_;
   char* next_;  // where the next byte goes
@@ -222,18 +250,32 @@ void toFullHiragana(std::string_view text, HalfWidthMode halfWidthMode, SjisStri
   const SingleByteTable& singleBytes = kSingleByteHiragana[static_cast<std::size_t>(halfWidthMode)];
   out.clear();
   KanaBuilder r(out, text.size() * 2);  // no character becomes more than two bytes
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t len = charLengthAt(text, at);
-    const std::uint16_t c = len == 1
-                                ? singleBytes[static_cast<unsigned char>(text[at])]
-                                : sjisOfCode(hiraganaCode(charCodeAt(text, at), halfWidthMode));
-    at += len;
-    if (c == kVoicedMarkSjis) {
-      r.appendMark(kVoicedMark, Row::Hiragana);
-    } else if (c == kSemiVoicedMarkSjis) {
-      r.appendMark(kSemiVoicedMark, Row::Hiragana);
-    } else {
-      r.appendSjis(c);
+  // The characters from byte `at` up to byte `end` (the last may end past it).
+  const auto convert = [&](std::size_t& at, std::size_t end) {
+    while (at < end) {
+      const std::size_t len = charLengthAt(text, at);
+      const std::uint16_t c = len == 1
+                                  ? singleBytes[static_cast<unsigned char>(text[at])]
+                                  : sjisOfCode(hiraganaCode(charCodeAt(text, at), halfWidthMode));
+      at += len;
+      if (c == kVoicedMarkSjis) {
+        r.appendMark(kVoicedMark, Row::Hiragana);
+      } else if (c == kSemiVoicedMarkSjis) {
+        r.appendMark(kSemiVoicedMark, Row::Hiragana);
+      } else {
+        r.appendSjis(c);
+      }
+    }
+  };
+  std::size_t at = 0;
+  if (text.size() <= kBlockBytes) {
+    r.makeRoom(text.size() * 2);
+    convert(at, text.size());
+  } else {
+    while (at < text.size()) {
+      const std::size_t blockEnd = std::min(text.size(), at + kBlockBytes);
+      r.makeRoom(2 * (blockEnd - at) + 2);  // the last character may end past blockEnd
+      convert(at, blockEnd);
     }
   }
   r.finish();
@@ -243,6 +285,7 @@ SjisString toFullKatakana(std::string_view text) {
   const SjisString t = toFullWidth(text);
   SjisString out;
   KanaBuilder r(out, t.size());  // every character keeps its size or folds into another
+  r.makeRoom(t.size());
   for (std::size_t at = 0; at < t.size();) {
     const std::size_t len = charLengthAt(t, at);
     const std::string_view c = std::string_view(t).substr(at, len);

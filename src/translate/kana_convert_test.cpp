@@ -71,6 +71,30 @@ TEST(ToFullHiragana, KanaAndMarks) {
 }
 
 // Characters with no hiragana, and ん with ゛, keep their form.
+// A long text is converted block by block: a mark folds into the kana before
+// it and a double-byte character stays whole wherever a block ends. After the
+// leading "a", every mark and every second byte of a character lies at an even
+// offset, where the blocks end.
+TEST(ToFullHiragana, LongTextAcrossBlocks) {
+  struct Row {
+    std::string unit, converted;
+  };
+  const Row rows[] = {
+      {sj({0xB6, 0xDE}), sj({0x82AA})},  // ｶﾞ: が
+      {sj({0x889F}), sj({0x889F})},      // 亜
+      {sj({0x8376}), sj({0x82D5})},      // プ: ぷ
+  };
+  for (const Row& row : rows) {
+    std::string text = "a", expected = sj({0x8281});  // ａ
+    for (int i = 0; i < 100000; ++i) {
+      text += row.unit;
+      expected += row.converted;
+    }
+    EXPECT_TRUE(toFullHiragana(text, HalfWidthMode::None) == expected)
+        << ::testing::PrintToString(row.unit);
+  }
+}
+
 TEST(ToFullHiragana, CharactersWithoutHiragana) {
   const Case cases[] = {
       {sj({0x8394}), sj({0x8394})},                  // ヴ
