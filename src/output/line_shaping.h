@@ -13,7 +13,7 @@
 
 namespace kvt {
 
-// Values of a character class and of AttributeRunList::lastClass.
+// Values of a character class and of AttributeRunList::lastClass().
 inline constexpr int kNoClass = 0;
 inline constexpr int kMarkedClass = +1;
 inline constexpr int kUnmarkedClass = -1;
@@ -47,8 +47,8 @@ class AttributeRunList {
   // Bytes appended so far.
   std::int64_t textLength() const { return textLength_; }
 
-  // Calls `write` with the records of every run, the open one included, in
-  // order and in pieces of whole records. Nothing changes, so it may be called
+  // Calls `write` with the bytes of the records of every run, the open one
+  // included, in order and in pieces. Nothing changes, so it may be called
   // again. A failure to read the temporary file throws KvtError.
   void readRecords(const std::function<void(std::string_view)>& write) const;
 
