@@ -14,8 +14,13 @@
 #
 # Environment: COMPARE_WORK (default ${TMPDIR:-/tmp}/kvt-compare), COMPARE_SIZE_MB
 # (size of the corpus and random files, default 3), COMPARE_SEED (default 1),
-# KVT_GEN_CORPUS (the corpus generator; built in build/bench when not given),
-# COMPARE_JOBS (parallel runs, default nproc).
+# KVT_GEN_CORPUS (the corpus generator; built in build/bench when not given,
+# which needs the bench tools: scripts/ensure-deps.sh bench), COMPARE_JOBS
+# (parallel runs, default nproc). The random inputs are made with python3.
+#
+# To keep a reference: build the old code in a directory of its own, e.g.
+#   git archive REV | tar -x -C /tmp/old && cmake -S /tmp/old -B /tmp/old/b \
+#     -DCMAKE_BUILD_TYPE=Release -DKVT_BUILD_TESTS=OFF && cmake --build /tmp/old/b
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
