@@ -1,6 +1,6 @@
 // hlb's reader of the BES / BET editor files.
 //
-// Layout, as publicly described (there is no official specification, so every
+// Layout, as publicly described (no official layout document exists, so every
 // step is checked and damage is skipped with a warning):
 //   offset 0     1,024-byte header beginning with "%BET" (for example "%BET400%",
 //                then date, sides, cells per line + 1, lines per page, page count,
