@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -63,6 +64,15 @@ std::string TempDir::read(const std::string& name) const { return readFile(file(
 bool TempDir::exists(const std::string& name) const {
   struct stat st;
   return lstat(file(name).c_str(), &st) == 0;
+}
+
+std::vector<std::string> TempDir::names() const {
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    entries.push_back(entry.path().filename().string());
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
 }
 
 ScopedChdir::ScopedChdir(const std::string& dir) {

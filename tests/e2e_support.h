@@ -24,6 +24,8 @@ class TempDir {
   void write(const std::string& name, std::string_view bytes) const;
   std::string read(const std::string& name) const;
   bool exists(const std::string& name) const;
+  // The names of the entries, sorted, without "." and "..".
+  std::vector<std::string> names() const;
 
  private:
   std::string path_;

@@ -1,10 +1,8 @@
 // End-to-end tests of hlb, alone and as kvt's pre-converter: the files it
 // writes, its messages and exit statuses, on fixtures built from cells.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -22,19 +20,6 @@ namespace fixtures = hlb::fixtures;
 
 RunResult runHlbExe(const TempDir& dir, const Args& args) {
   return test::runProgram(HLB_EXE, args, dir.path());
-}
-
-// The names in `dir`, sorted, "." and ".." left out.
-std::vector<std::string> listing(const TempDir& dir) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.path().c_str());
-  while (const dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 std::string directoryOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
@@ -132,7 +117,7 @@ TEST(HlbTest, BadInputWritesNothing) {
     const RunResult r = runHlbExe(dir, {"in.txt", "out.brl", "/T"});
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.err.substr(0, row.message.size()), row.message) << r.err;
-    EXPECT_EQ(listing(dir), std::vector<std::string>{"in.txt"});
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"in.txt"});
 
     dir.write("old.brl", "OLD\r\n");
     EXPECT_EQ(runHlbExe(dir, {"in.txt", "old.brl", "/T"}).exitStatus, 1);
@@ -154,7 +139,7 @@ TEST(HlbTest, UnreadableInputAndWrongArguments) {
     EXPECT_EQ(r.exitStatus, 2);
     EXPECT_EQ(r.err.rfind("usage: hlb INPUT OUTPUT [/T] [/P]", 0), 0u);
   }
-  EXPECT_EQ(listing(dir), std::vector<std::string>{"folder"});
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"folder"});
 }
 
 // A damaged BET file: what is readable is converted, every skip is reported
@@ -206,7 +191,7 @@ TEST_F(KvtThroughHlbTest, UnicodeBrailleToHiragana) {
   const RunResult r = kvt({"-B", "-T", "story.txt", "out.txt"});
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(dir_.read("out.txt"), test::readFile(test::sourcePath("examples/sample.expected.txt")));
-  EXPECT_EQ(listing(dir_), (std::vector<std::string>{"out.txt", "story.txt"}));  // no ZEPWA$$$
+  EXPECT_EQ(dir_.names(), (std::vector<std::string>{"out.txt", "story.txt"}));  // no ZEPWA$$$
 }
 
 TEST_F(KvtThroughHlbTest, EditorFiles) {

@@ -1,6 +1,5 @@
 // End-to-end tests of kvt's conversion switches: each row is a small Braille or
 // kana file, the command line, and the bytes of the file that the run writes.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -104,19 +103,6 @@ const SwitchCase kSwitchCases[] = {
 };
 // clang-format on
 
-// The names in `dir`, sorted.
-std::vector<std::string> listing(const TempDir& dir) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.path().c_str());
-  while (const dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -147,7 +133,7 @@ TEST(SwitchesEndToEndTest, EachSwitchShowsItsEffect) {
       EXPECT_EQ(control.substr(14, 4), le);
     }
     std::sort(written.begin(), written.end());
-    EXPECT_EQ(listing(dir), written);
+    EXPECT_EQ(dir.names(), written);
     ASSERT_TRUE(dir.exists(row.output));
     EXPECT_EQ(dir.read(row.output), row.expected);
   }

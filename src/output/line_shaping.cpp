@@ -45,15 +45,6 @@ constexpr std::uint16_t kFullWidthSymbolTable[] = {
 };
 static_assert(std::size(kFullWidthSymbolTable) == 102);
 
-// Serial code of a double-byte Shift-JIS code (lead in the high byte), the
-// numbering of charCode.
-constexpr int serialCode(std::uint16_t sjis) {
-  const int lead = sjis >> 8;
-  const int trail = sjis & 0xFF;
-  const int leadIndex = lead <= 0x9F ? lead - 0x81 : lead - 0xC1;
-  const int trailIndex = trail <= 0x7E ? trail - 0x40 : trail - 0x41;
-  return 256 + leadIndex * 188 + trailIndex;
-}
 
 // All symbols of the table lie in 0x8140-0x829E, serial codes 256-537.
 constexpr int kSymbolFirstCode = 256;
@@ -64,16 +55,16 @@ constexpr int kHiraganaWa = 616;         // わ
 constexpr int kHiraganaWo = 619;         // を
 constexpr int kHiraganaN = 620;          // ん
 constexpr int kSpaceMarkerCode = 11535;  // 0xFC 0xFC
-static_assert(serialCode(0x8140) == kSymbolFirstCode && serialCode(0x829E) == kSymbolLastCode);
-static_assert(serialCode(0x829F) == kHiraganaSmallA && serialCode(0x82EB) == kHiraganaRo);
-static_assert(serialCode(0x82ED) == kHiraganaWa && serialCode(0x82F0) == kHiraganaWo &&
-              serialCode(0x82F1) == kHiraganaN && serialCode(0xFCFC) == kSpaceMarkerCode);
+static_assert(serialCodeOf(0x8140) == kSymbolFirstCode && serialCodeOf(0x829E) == kSymbolLastCode);
+static_assert(serialCodeOf(0x829F) == kHiraganaSmallA && serialCodeOf(0x82EB) == kHiraganaRo);
+static_assert(serialCodeOf(0x82ED) == kHiraganaWa && serialCodeOf(0x82F0) == kHiraganaWo &&
+              serialCodeOf(0x82F1) == kHiraganaN && serialCodeOf(0xFCFC) == kSpaceMarkerCode);
 
 // Membership of the symbol table, indexed by serial code - 256.
 using SymbolSet = std::array<bool, kSymbolLastCode - kSymbolFirstCode + 1>;
 constexpr SymbolSet makeSymbolSet() {
   SymbolSet set{};
-  for (std::uint16_t sjis : kFullWidthSymbolTable) set[serialCode(sjis) - kSymbolFirstCode] = true;
+  for (std::uint16_t sjis : kFullWidthSymbolTable) set[serialCodeOf(sjis) - kSymbolFirstCode] = true;
   return set;
 }
 constexpr SymbolSet kMarkedSymbols = makeSymbolSet();
