@@ -322,12 +322,11 @@ void LineTranslator::makeOutput(SjisString& outputLine) {
       toHalfKatakana(kana_, outputLine);
       return;
     case OutputMode::HiraganaText:
-      toFullHiragana(kana_, settings_.halfWidthMode, outputLine);
-      return;
     case OutputMode::Ichitaro:
       break;
   }
   toFullHiragana(kana_, settings_.halfWidthMode, outputLine);
+  if (settings_.outputMode == OutputMode::HiraganaText) return;
   // Every other full-width space of a run becomes a marker: after a marker at byte p the
   // search resumes at byte p + 4, and only character boundaries are candidates. The
   // marker has the full-width space's length, so it is written over it in place, through
