@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include "text/kvt_error.h"
 
@@ -27,6 +29,28 @@ constexpr std::array<bool, 256> kRunEnds = [] {
   for (char b : {kCr, kLf, kNul, kEndOfFile}) ends[static_cast<unsigned char>(b)] = true;
   return ends;
 }();
+
+// The end of the run of ordinary line bytes that starts at `from`: eight bytes
+// at a time while none of them is below 0x20, where every run end lies.
+std::size_t runEnd(const char* data, std::size_t from, std::size_t size) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  std::size_t at = from;
+  for (;;) {
+    while (at + 8 <= size) {
+      std::uint64_t word;
+      std::memcpy(&word, data + at, 8);
+      // Non-zero when some byte is below 0x20 (exact for "none").
+      if (((word - 0x20 * kOnes) & ~word & kHighBits) != 0) break;
+      at += 8;
+    }
+    const std::size_t stop = at + 8 < size ? at + 8 : size;
+    for (; at < stop; ++at) {
+      if (kRunEnds[static_cast<unsigned char>(data[at])]) return at;
+    }
+    if (at == size) return at;
+  }
+}
 
 int openForReading(const std::string& path, const LineReader::InterruptCheck& onInterrupt) {
   int fd;
@@ -194,8 +218,7 @@ void LineReader::readLine(SjisString& line) {
   for (;;) {
     if (pos_ == len_ && !fill()) return;
     // Copy the run of ordinary bytes at once, then look at the byte that ends it.
-    std::size_t run = pos_;
-    while (run < len_ && !kRunEnds[static_cast<unsigned char>(buffer_[run])]) ++run;
+    const std::size_t run = runEnd(buffer_.data(), pos_, len_);
     if (run > pos_) {
       makeRoom(run - pos_);
       line.append(buffer_.data() + pos_, run - pos_);
