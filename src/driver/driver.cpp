@@ -15,6 +15,7 @@
 #include "driver/abort_signal.h"
 #include "driver/command_line.h"
 #include "driver/console.h"
+#include "driver/line_pipeline.h"
 #include "driver/line_reader.h"
 #include "driver/messages.h"
 #include "driver/naming.h"
@@ -64,7 +65,8 @@ bool sameFile(const std::string& a, const std::string& b) {
 // files it has open.
 class Run {
  public:
-  Run(Console& console, bool utf8Locale) : console_(console), utf8Locale_(utf8Locale) {}
+  Run(Console& console, bool utf8Locale, int workers)
+      : console_(console), utf8Locale_(utf8Locale), workers_(workers) {}
 
   // Start-up, conversion and finishing; the error trap around them.
   int execute(const std::vector<std::string>& args);
@@ -74,21 +76,20 @@ class Run {
   void refuseOutputOverInput(const std::string& readFile) const;
   void convert();
   void readCleanLine(SjisString& line);
-  void joinContinuationLines();
-  void translateCurrentLine();
-  void writeCurrentLine();
+  void joinContinuationLines(bool& ruledChecked);
+  // Writes one output line (the batch-input runs, the echo).
+  void writeLine(SjisString& line);
   void finish();
 
   Console& console_;
   bool utf8Locale_;
+  int workers_;  // threads that translate lines beside the reading one
   ConversionSettings settings_;
   RunState state_;
   SymbolPairTable pairTable_;
   WordList wordList_;
   AttributeRunList runList_;
   std::string controlTemplate_;
-  std::optional<SymbolSubstituter> substituter_;
-  std::optional<LineTranslator> translator_;
   std::optional<LineReader> input_;
   std::optional<OutputFile> output_;
   LineReader::InterruptCheck onInterrupt_ = [] { checkAbort(); };
@@ -178,37 +179,58 @@ void Run::convert() {
   state_.lookaheadPending = false;
   state_.greekCellOrder =
       settings_.outputMode == OutputMode::HalfKatakana ? "" : std::string(kGreekCellOrder);
-  substituter_.emplace(pairTable_, settings_.outputMode);
-  translator_.emplace(settings_, wordList_, state_.greekCellOrder);
   input_.emplace(state_.inputFileName, onInterrupt_);
   output_.emplace(outputFileName(state_));
   console_.message(kMsgStart);
   runList_ = AttributeRunList{};
-  state_.blankLineRun = 0;
 
+  // Translated lines reach the output in input order, whichever thread made
+  // them; without per-line work they go out many lines at once.
+  LineOutput lines;
+  lines.lineByLine = settings_.outputMode == OutputMode::Ichitaro || settings_.screenEcho;
+  lines.line = [this](SjisString& line) { writeLine(line); };
+  lines.text = [this](std::string_view text) { output_->write(text); };
+  LinePipeline::Limits limits;
+  limits.workers = workers_;
+  LinePipeline pipeline(settings_, pairTable_, wordList_, state_.greekCellOrder,
+                        state_.foreignQuoteCarry, kMaxBlankLines, std::move(lines), limits);
   const bool translated =
       state_.fileState == kFileStatePreConverted || settings_.inputKind == InputKind::Nabcc;
-  do {
-    checkAbort();
-    // The lines are read into the same strings each time, so that their
-    // capacity is reused; the look-ahead line is taken by a swap.
-    if (state_.lookaheadPending) {
-      std::swap(state_.inputLine, state_.lookaheadLine);
-      state_.lookaheadLine.clear();
-      state_.lookaheadPending = false;
-    } else {
-      readCleanLine(state_.inputLine);
-    }
-    if (translated) {
-      translateCurrentLine();
-    } else {
-      state_.outputLine.swap(state_.inputLine);  // written as read
-    }
-    if (state_.blankLineRun <= kMaxBlankLines) writeCurrentLine();
-    // A long line's buffers are not kept for the next line.
-    clearLineBuffer(state_.outputLine);
-    clearLineBuffer(state_.inputLine);
-  } while (!input_->atEnd() || state_.lookaheadPending);
+  try {
+    do {
+      checkAbort();
+      // The lines are read into the same strings each time, so that their
+      // capacity is reused; the look-ahead line is taken by a swap.
+      bool ruledChecked = true;
+      if (state_.lookaheadPending) {
+        std::swap(state_.inputLine, state_.lookaheadLine);
+        state_.lookaheadLine.clear();
+        state_.lookaheadPending = false;
+      } else if (translated) {
+        // The ruled-line test is left to the pipeline unless joining needs it.
+        input_->readLine(state_.inputLine);
+        ruledChecked = false;
+      } else {
+        readCleanLine(state_.inputLine);
+      }
+      if (translated) {
+        joinContinuationLines(ruledChecked);
+        pipeline.push(state_.inputLine, ruledChecked);
+      } else {
+        // Written as read.
+        if (settings_.cutSpaces) applySpaceCut(state_.inputLine, settings_.outputMode);
+        writeLine(state_.inputLine);
+      }
+      // A long line's buffer is not kept for the next line.
+      clearLineBuffer(state_.inputLine);
+    } while (!input_->atEnd() || state_.lookaheadPending);
+    pipeline.flush();
+  } catch (...) {
+    // What was read before a failure or an abort is written, as it would have
+    // been line by line; nothing is after a failure of the pipeline itself.
+    pipeline.flush();
+    throw;
+  }
 }
 
 // The next line of the input, emptied when it is a ruled line (clearRuledLine).
@@ -219,9 +241,17 @@ void Run::readCleanLine(SjisString& line) {
 
 // A heading indented by 4 to 12 takes the lines after it that are indented 2 or
 // 4 deeper than it; the first other line is kept as the next line to process.
-void Run::joinContinuationLines() {
+// A heading is first emptied if it is a ruled line, which it then marks checked.
+void Run::joinContinuationLines(bool& ruledChecked) {
   const long indent = indentation(state_.inputLine);
   if (indent < kMinJoinIndent || indent > kMaxJoinIndent) return;
+  if (!ruledChecked) {
+    ruledChecked = true;
+    if (isRuledLine(state_.inputLine)) {
+      state_.inputLine.clear();
+      return;
+    }
+  }
   for (;;) {
     if (input_->atEnd()) {
       state_.lookaheadPending = false;
@@ -241,24 +271,11 @@ void Run::joinContinuationLines() {
   }
 }
 
-void Run::translateCurrentLine() {
-  joinContinuationLines();
-  if (!settings_.kanaInput) {
-    if (settings_.inputKind == InputKind::Nabcc) foldNabccCaseInPlace(state_.inputLine);
-    prepareLine(state_.inputLine);
-    substituter_->substitute(state_.inputLine);
-  }
-  // The input line is not needed after its translation: the translator may take it.
-  translator_->translateTaking(state_.inputLine, state_.foreignQuoteCarry, state_.outputLine);
-  state_.blankLineRun = state_.outputLine.empty() ? state_.blankLineRun + 1 : 0;
-}
-
-void Run::writeCurrentLine() {
-  if (settings_.cutSpaces) applySpaceCut(state_.outputLine, settings_.outputMode);
-  if (settings_.outputMode == OutputMode::Ichitaro) shapeOutputLine(state_.outputLine, runList_);
-  output_->write(state_.outputLine);
+void Run::writeLine(SjisString& line) {
+  if (settings_.outputMode == OutputMode::Ichitaro) shapeOutputLine(line, runList_);
+  output_->write(line);
   output_->write(kLineEnd);
-  if (settings_.screenEcho) console_.message(state_.outputLine);
+  if (settings_.screenEcho) console_.message(line);
 }
 
 void Run::finish() {
@@ -281,7 +298,9 @@ void Run::finish() {
 
 }  // namespace
 
-int runKvt(int argc, char** argv) {
+int runKvt(int argc, char** argv) { return runKvt(argc, argv, workerThreadsForThisMachine()); }
+
+int runKvt(int argc, char** argv, int workerThreads) {
 #ifdef __GLIBC__
   // Buffers of 1 MB and more (those of long lines) are mapped and unmapped
   // whole, so that a freed one goes back to the system at once. Otherwise
@@ -294,7 +313,7 @@ int runKvt(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   // In a UTF-8 locale the command line is UTF-8 too; elsewhere it is taken as
   // Shift-JIS like the rest of the program's text.
-  Run run(console, localeIsUtf8());
+  Run run(console, localeIsUtf8(), workerThreads);
   return run.execute(args);
 }
 

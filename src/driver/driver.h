@@ -8,6 +8,9 @@ namespace kvt {
 // Runs kvt with the process arguments and returns the exit status:
 // 0 done or usage screen, 1 failure, 130 aborted.
 int runKvt(int argc, char** argv);
+// The same with `workerThreads` threads translating beside the reading one
+// (0: every line on the calling thread); the output does not depend on it.
+int runKvt(int argc, char** argv, int workerThreads);
 
 }  // namespace kvt
 

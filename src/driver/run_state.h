@@ -24,10 +24,8 @@ struct RunState {
   std::string outputBaseName;
   std::string outputExtension;
   SjisString inputLine;
-  SjisString outputLine;
   SjisString lookaheadLine;
   bool lookaheadPending = false;
-  long blankLineRun = 0;
   std::int16_t foreignQuoteCarry = 0;
   std::string greekCellOrder;
 };

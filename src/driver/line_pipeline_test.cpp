@@ -1,0 +1,167 @@
+#include "driver/line_pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "text/kvt_error.h"
+#include "translate/code_tables.h"
+#include "unit_support.h"
+
+namespace kvt {
+namespace {
+
+// What a run wrote, and how it ended.
+struct Result {
+  std::string text;  // every written line followed by CR LF
+  std::int16_t carry = 0;
+  int errorCode = 0;  // of the failure, 0 for none
+  friend bool operator==(const Result&, const Result&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Result& r) {
+  return os << "carry " << r.carry << ", error " << r.errorCode << ", " << r.text.size()
+            << " bytes";
+}
+
+// Small batches, so that a few lines cross many batch boundaries.
+LinePipeline::Limits smallLimits(int workers) {
+  LinePipeline::Limits limits;
+  limits.workers = workers;
+  limits.batchBytes = 40;
+  limits.batchLines = 3;
+  limits.longLineBytes = 60;
+  return limits;
+}
+
+// Pushes `lines` through a pipeline and collects what it writes. With
+// `failAtWrite` > 0 the output fails on that write.
+Result run(const std::vector<std::string>& lines, const ConversionSettings& settings,
+           LinePipeline::Limits limits, bool lineByLine = false, int failAtWrite = 0) {
+  SymbolPairTable pairs;
+  loadBuiltInPairs(pairs);
+  const WordList words;
+  Result result;
+  int writes = 0;
+  auto write = [&](std::string_view text) {
+    if (++writes == failAtWrite) throw KvtError(kErrDiskFull, "full");
+    result.text += text;
+  };
+  LineOutput output;
+  output.lineByLine = lineByLine;
+  output.line = [&](SjisString& line) {
+    write(line);
+    result.text += "\r\n";
+  };
+  output.text = write;
+  try {
+    LinePipeline pipeline(settings, pairs, words, kGreekCellOrder, result.carry, 2, output,
+                          limits);
+    for (const std::string& line : lines) {
+      SjisString taken = line;
+      pipeline.push(taken, false);
+    }
+    pipeline.flush();
+  } catch (const KvtError& e) {
+    result.errorCode = e.code();
+  }
+  return result;
+}
+
+// Lines of Braille cells rich in what links lines or empties them: the
+// foreign-quotation cells, numbers, symbol pairs, blank and ruled lines, and
+// now and then a line longer than a batch.
+std::vector<std::string> randomLines(std::mt19937& rng, int count) {
+  static const char* const kPieces[] = {"8", "0", ";", ",", "#", "A", "B", "*", "K", "--",
+                                        "99 ", " ", "  ", "3", "\"", "4", ".", "O", "a"};
+  std::vector<std::string> lines;
+  for (int n = 0; n < count; ++n) {
+    const int kind = static_cast<int>(rng() % 10);
+    if (kind == 0) {
+      lines.emplace_back();
+    } else if (kind == 1) {
+      lines.emplace_back("  ========");
+    } else {
+      std::string line;
+      const int pieces = static_cast<int>(rng() % (kind == 2 ? 60 : 8));
+      for (int p = 0; p < pieces; ++p) line += kPieces[rng() % std::size(kPieces)];
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+TEST(LinePipeline, WritesWhatOneThreadWrites) {
+  std::mt19937 rng(7);
+  struct Form {
+    OutputMode mode;
+    bool cutSpaces;
+    bool lineByLine;
+  };
+  const Form forms[] = {{OutputMode::HiraganaText, false, false},
+                        {OutputMode::HiraganaText, true, false},
+                        {OutputMode::HalfKatakana, false, false},
+                        {OutputMode::Ichitaro, true, true}};
+  for (int round = 0; round < 40; ++round) {
+    const std::vector<std::string> lines = randomLines(rng, 1 + static_cast<int>(rng() % 60));
+    for (const Form& form : forms) {
+      ConversionSettings settings;
+      settings.inputKind = round % 2 ? InputKind::Nabcc : InputKind::Auto;
+      settings.outputMode = form.mode;
+      settings.cutSpaces = form.cutSpaces;
+      const Result alone = run(lines, settings, smallLimits(0), form.lineByLine);
+      for (int workers : {1, 3}) {
+        EXPECT_EQ(run(lines, settings, smallLimits(workers), form.lineByLine), alone)
+            << "round " << round << ", " << workers << " workers";
+      }
+    }
+  }
+}
+
+// A foreign quotation left open at the end of a batch: the next batch was
+// translated as if it were closed, and its first line must be done again.
+TEST(LinePipeline, CarryAcrossBatches) {
+  ConversionSettings settings;
+  settings.outputMode = OutputMode::HiraganaText;
+  const std::vector<std::string> lines = {"*8A", "B", "", "C 0*", "A"};
+  const Result alone = run(lines, settings, smallLimits(0));
+  LinePipeline::Limits oneLine = smallLimits(2);
+  oneLine.batchLines = 1;
+  EXPECT_EQ(run(lines, settings, oneLine), alone);
+  EXPECT_EQ(alone.text, test::sjis("かａ\r\nｂ\r\n\r\nｃ　か\r\nあ\r\n"));
+}
+
+// A failure stops the run where one thread would have stopped, with every
+// line before it written and none after.
+TEST(LinePipeline, FailuresKeepTheLinesBefore) {
+  ConversionSettings kana;
+  kana.kanaInput = true;
+  kana.outputMode = OutputMode::HiraganaText;
+  std::vector<std::string> lines(20, "\xBA\xDD");  // ｺﾝ
+  lines[13] = "\x82\x20\xBA";                       // a lead byte without its trail byte
+  const Result alone = run(lines, kana, smallLimits(0));
+  EXPECT_NE(alone.errorCode, 0);
+  EXPECT_EQ(alone.text.size(), 13 * std::string("\x82\xB1\x82\xF1\r\n").size());
+  EXPECT_EQ(run(lines, kana, smallLimits(3)), alone);
+
+  ConversionSettings braille;
+  braille.outputMode = OutputMode::HiraganaText;
+  const std::vector<std::string> many(50, "KA");
+  for (int failAt : {1, 2, 5}) {
+    const Result one = run(many, braille, smallLimits(0), true, failAt);
+    EXPECT_EQ(one.errorCode, kErrDiskFull);
+    std::size_t written = 0;
+    for (std::size_t at = one.text.find("\r\n"); at != std::string::npos;
+         at = one.text.find("\r\n", at + 2)) {
+      ++written;
+    }
+    EXPECT_EQ(written, static_cast<std::size_t>(failAt - 1));
+    EXPECT_EQ(run(many, braille, smallLimits(3), true, failAt), one) << failAt;
+  }
+}
+
+}  // namespace
+}  // namespace kvt
