@@ -116,6 +116,22 @@ CONVERSION_SEEDS = [
 ]
 
 
+def lf(lines):
+    return b"\n".join(lines)
+
+
+# Output form and switches, lines per batch, bytes per batch, long-line limit.
+PIPELINE_SEEDS = [
+    bytes([0, 0, 16, 40]) + lf(BRAILLE),
+    bytes([1, 2, 0, 8]) + lf(BRAILLE),
+    bytes([2 | 8, 1, 30, 60]) + lf(BRAILLE),
+    bytes([0, 0, 0, 255]) + lf([b"*8A", b"B", b"", b"C 0*", b"A", b"8A", b"", b""]),  # carry
+    bytes([4, 1, 8, 20]) + lf([KANA, b"\x82\x20\xba", KANA]),  # a damaged kana line
+    bytes([0, 3, 4, 0]) + lf([b"", b"", b"", b"", b"A", b"", b"", b""]),  # blank lines
+    bytes([32 | 16, 7, 255, 100]) + lf([b"r3f; jo0 n", b"  ========", b"[O[O[O[O"]),
+]
+
+
 def write(target, seeds):
     directory = ROOT / target
     directory.mkdir(parents=True, exist_ok=True)
@@ -128,3 +144,4 @@ def write(target, seeds):
 write("line_fuzz", LINE_SEEDS)
 write("command_line_fuzz", COMMAND_LINE_SEEDS)
 write("conversion_fuzz", CONVERSION_SEEDS)
+write("pipeline_fuzz", PIPELINE_SEEDS)

@@ -1,0 +1,100 @@
+// The threaded line pipeline against the same lines done on one thread: tiny
+// batches, so that a few lines cross many batch boundaries, and every output
+// form. Both runs must write the same bytes, leave the same carry and fail
+// (if at all) with the same error, after the same lines.
+//
+// Input: four setting bytes, then the lines, separated by LF.
+//   byte 0: bits 0-1 output form (0 hiragana, 1 half-width katakana, 2 and 3
+//           batch-input, written line by line), bit 2 kana input (switch Z),
+//           bit 3 switch C, bit 4 switch D, bit 5 NABCC case folding
+//   byte 1: lines per batch (1 to 8); byte 2: bytes per batch (4 to 256);
+//   byte 3: the length above which a line is done on the reading thread
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/line_pipeline.h"
+#include "fuzz_check.h"
+#include "text/kvt_error.h"
+#include "translate/code_tables.h"
+
+namespace {
+
+struct Outcome {
+  std::string text;
+  std::int16_t carry = 0;
+  int error = 0;  // KvtError code, -1 for any other exception
+};
+
+Outcome runPipeline(const std::vector<std::string>& lines, const kvt::ConversionSettings& settings,
+                    bool lineByLine, kvt::LinePipeline::Limits limits) {
+  kvt::SymbolPairTable pairs;
+  kvt::loadBuiltInPairs(pairs);
+  const kvt::WordList words;
+  Outcome outcome;
+  kvt::LineOutput output;
+  output.lineByLine = lineByLine;
+  output.line = [&](kvt::SjisString& line) { outcome.text += line + "\r\n"; };
+  output.text = [&](std::string_view text) { outcome.text += text; };
+  try {
+    kvt::LinePipeline pipeline(settings, pairs, words,
+                               settings.outputMode == kvt::OutputMode::HalfKatakana
+                                   ? std::string_view()
+                                   : kvt::kGreekCellOrder,
+                               outcome.carry, 2, output, limits);
+    for (const std::string& line : lines) {
+      kvt::SjisString taken = line;
+      pipeline.push(taken, false);
+    }
+    pipeline.flush();
+  } catch (const kvt::KvtError& e) {
+    outcome.error = e.code();
+  } catch (...) {
+    outcome.error = -1;
+  }
+  return outcome;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 4) return 0;
+  const std::uint8_t form = data[0];
+  kvt::ConversionSettings settings;
+  switch (form & 3) {
+    case 0: settings.outputMode = kvt::OutputMode::HiraganaText; break;
+    case 1: settings.outputMode = kvt::OutputMode::HalfKatakana; break;
+    default: settings.outputMode = kvt::OutputMode::Ichitaro; break;
+  }
+  settings.kanaInput = (form & 4) != 0;
+  settings.cutSpaces = (form & 8) != 0;
+  settings.directConversion = (form & 16) != 0;
+  settings.inputKind = (form & 32) != 0 ? kvt::InputKind::Nabcc : kvt::InputKind::Auto;
+  const bool lineByLine = settings.outputMode == kvt::OutputMode::Ichitaro;
+
+  kvt::LinePipeline::Limits limits;
+  limits.batchLines = 1 + data[1] % 8;
+  limits.batchBytes = 4 + data[2];
+  limits.longLineBytes = data[3];
+
+  std::vector<std::string> lines(1);
+  for (std::size_t i = 4; i < size; ++i) {
+    if (data[i] == '\n') {
+      lines.emplace_back();
+    } else {
+      lines.back() += static_cast<char>(data[i]);
+    }
+  }
+
+  limits.workers = 0;
+  const Outcome alone = runPipeline(lines, settings, lineByLine, limits);
+  limits.workers = 2;
+  const Outcome threaded = runPipeline(lines, settings, lineByLine, limits);
+  CHECK(threaded.error == alone.error);
+  // After a failure the run ends: its carry is never used again.
+  CHECK(threaded.error != 0 || threaded.carry == alone.carry);
+  CHECK(threaded.text == alone.text);
+  return 0;
+}
