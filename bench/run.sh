@@ -39,18 +39,20 @@ if [ "$(cat "$corpus/params" 2>/dev/null)" != "$params" ]; then
   echo "$params" >"$corpus/params"
 fi
 
-# timed DIR TIMEOUT CMD...: runs CMD in DIR, sets $secs (wall clock) and $peak_kb
-# (maximum resident set size); $secs is "timeout" when it ran out of time.
+# timed DIR TIMEOUT CMD...: runs CMD in DIR, sets $secs (wall clock), $cpu (user
+# plus system seconds of all its threads) and $peak_kb (maximum resident set
+# size); $secs is "timeout" when it ran out of time.
 timed() {
   local dir=$1 limit=$2
   shift 2
   local stats="$work/time.out" start end status=0
   start=$(date +%s%N)
-  (cd "$dir" && timeout "$limit" /usr/bin/time -f '%M' -o "$stats" "$@" >/dev/null 2>"$work/stderr") ||
+  (cd "$dir" && timeout "$limit" /usr/bin/time -f '%U %S %M' -o "$stats" "$@" >/dev/null 2>"$work/stderr") ||
     status=$?
   end=$(date +%s%N)
   if [ "$status" = 124 ]; then
     secs=timeout
+    cpu=0
     peak_kb=0
     return
   fi
@@ -60,7 +62,8 @@ timed() {
     exit 1
   fi
   secs=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')
-  peak_kb=$(tail -n 1 "$stats")
+  read -r user sys peak_kb < <(tail -n 1 "$stats")
+  cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.4f", u + s }')
 }
 
 median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } END {
@@ -79,23 +82,26 @@ labels=("kvt -T" "kvt -K" "kvt (batch-input)" "iconv -f CP932 -t UTF-8" "cat")
 commands=("$kvt -T realistic.brf" "$kvt -K realistic.brf" "$kvt realistic.brf"
   "sh -c 'iconv -f CP932 -t UTF-8 realistic.brf >iconv.out'"
   "sh -c 'cat realistic.brf >cat.out'")
-declare -a times peaks
+declare -a times cpus peaks
 for ((r = 1; r <= runs; r++)); do
   for i in "${!commands[@]}"; do
     eval "timed \"\$rdir\" 600 ${commands[$i]}"
     times[$i]="${times[$i]:-} $secs"
+    cpus[$i]="${cpus[$i]:-} $cpu"
     peaks[$i]="${peaks[$i]:-} $peak_kb"
   done
 done
 
 echo "kvt benchmark: $(calc %.1f "$real_bytes / 1e6") MB realistic corpus (seed $seed)," \
   "$runs alternating runs, median; nproc $(nproc); $(uname -m)"
-printf '%-26s %10s %10s %10s\n' "program" "seconds" "MB/s" "peak MB"
-declare -a med
+printf '%-26s %10s %10s %10s %10s\n' "program" "seconds" "MB/s" "CPU s" "peak MB"
+declare -a med med_cpu
 for i in "${!commands[@]}"; do
   med[$i]=$(echo "${times[$i]}" | median)
-  printf '%-26s %10s %10s %10s\n' "${labels[$i]}" "${med[$i]}" \
-    "$(calc %.1f "$real_bytes / 1e6 / ${med[$i]}")" "$(calc %.1f "$(echo "${peaks[$i]}" | maxof) / 1024")"
+  med_cpu[$i]=$(echo "${cpus[$i]}" | median)
+  printf '%-26s %10s %10s %10s %10s\n' "${labels[$i]}" "${med[$i]}" \
+    "$(calc %.1f "$real_bytes / 1e6 / ${med[$i]}")" "${med_cpu[$i]}" \
+    "$(calc %.1f "$(echo "${peaks[$i]}" | maxof) / 1024")"
 done
 missed=0
 for i in 0 1 2; do
@@ -110,14 +116,18 @@ for i in 0 1 2; do
   echo "time ratio ${labels[$i]} / iconv: $ratio $verdict"
 done
 
-# Cost per byte of a realistic run with the given switches.
-realistic_cost() {
+# Cost per byte of a realistic run with the given switches: CPU seconds, which
+# count the work of every thread (realistic lines are translated on several
+# cores at once, one long line is not); and wall-clock seconds.
+realistic_index() {
   case "$1" in
-    -T) calc %.12f "${med[0]} / $real_bytes" ;;
-    -K) calc %.12f "${med[1]} / $real_bytes" ;;
-    *) calc %.12f "${med[2]} / $real_bytes" ;;
+    -T) echo 0 ;;
+    -K) echo 1 ;;
+    *) echo 2 ;;
   esac
 }
+realistic_cost() { calc %.12f "${med_cpu[$(realistic_index "$1")]} / $real_bytes"; }
+realistic_wall_cost() { calc %.12f "${med[$(realistic_index "$1")]} / $real_bytes"; }
 real_peak=$(echo "${peaks[0]} ${peaks[1]} ${peaks[2]}" | maxof)
 real_limit=$(calc %.1f "(3 * $real_longest + 16 * 1048576) / 1048576")
 echo "realistic corpus: longest line $real_longest bytes, kvt peak $(calc %.1f "$real_peak / 1024") MB" \
@@ -125,18 +135,21 @@ echo "realistic corpus: longest line $real_longest bytes, kvt peak $(calc %.1f "
 
 # --- The hostile shapes -------------------------------------------------------
 echo
-echo "hostile shapes: cost per byte relative to the realistic corpus with the same output (goal <= 2)"
-printf '%-13s %9s %6s %10s %9s %9s %9s %9s  %s\n' "shape" "MB" "sw" "seconds" "MB/s" \
-  "relative" "peak MB" "limit MB" "what"
+echo "hostile shapes: CPU cost per byte relative to the realistic corpus with the same output" \
+  "(goal <= 2; 'wall rel.' compares wall-clock time instead)"
+printf '%-13s %9s %6s %10s %9s %9s %9s %9s %9s  %s\n' "shape" "MB" "sw" "seconds" "MB/s" \
+  "relative" "wall rel." "peak MB" "limit MB" "what"
 for meta in "$corpus"/*/*.meta; do
   name=$(basename "$meta" .meta)
   [ "$name" = realistic ] && continue
   . "$meta"
   dir=$(dirname "$meta")
   base_cost=$(realistic_cost "$baseline")
-  # A run that takes 30 times the realistic time for its size is stopped.
+  base_wall_cost=$(realistic_wall_cost "$baseline")
+  # A run that takes 30 times the realistic CPU time for its size is stopped.
   limit=$(calc %.0f "$base_cost * $bytes * 30 + 10")
   shape_times=""
+  shape_cpus=""
   shape_peak=0
   for ((r = 1; r <= runs; r++)); do
     # shellcheck disable=SC2086
@@ -146,19 +159,22 @@ for meta in "$corpus"/*/*.meta; do
       break
     fi
     shape_times="$shape_times $secs"
+    shape_cpus="$shape_cpus $cpu"
     [ "$peak_kb" -gt "$shape_peak" ] && shape_peak=$peak_kb
     # Slow shapes are timed once: one run already shows what they cost.
     awk -v s="$secs" 'BEGIN { exit !(s > 20) }' && break
   done
   mem_limit=$(calc %.1f "(3 * $longest + 16 * 1048576) / 1048576")
   if [ "$shape_times" = timeout ]; then
-    printf '%-13s %9s %6s %10s %9s %9s %9s %9s  %s\n' "$name" "$(calc %.1f "$bytes / 1e6")" \
-      "${switches:--}" ">$limit" "-" ">30 MISSED" "-" "$mem_limit" "$description"
+    printf '%-13s %9s %6s %10s %9s %9s %9s %9s %9s  %s\n' "$name" "$(calc %.1f "$bytes / 1e6")" \
+      "${switches:--}" ">$limit" "-" ">30 MISSED" "-" "-" "$mem_limit" "$description"
     missed=1
     continue
   fi
   t=$(echo "$shape_times" | median)
-  rel=$(calc %.2f "$t / $bytes / $base_cost")
+  c=$(echo "$shape_cpus" | median)
+  rel=$(calc %.2f "$c / $bytes / $base_cost")
+  wall_rel=$(calc %.2f "$t / $bytes / $base_wall_cost")
   peak_mb=$(calc %.1f "$shape_peak / 1024")
   flag=""
   awk -v x="$rel" 'BEGIN { exit !(x <= 2) }' || {
@@ -169,9 +185,9 @@ for meta in "$corpus"/*/*.meta; do
     peak_mb="$peak_mb!"
     missed=1
   }
-  printf '%-13s %9s %6s %10s %9s %9s %9s %9s  %s\n' "$name" "$(calc %.1f "$bytes / 1e6")" \
-    "${switches:--}" "$t" "$(calc %.1f "$bytes / 1e6 / $t")" "$rel$flag" "$peak_mb" "$mem_limit" \
-    "$description"
+  printf '%-13s %9s %6s %10s %9s %9s %9s %9s %9s  %s\n' "$name" "$(calc %.1f "$bytes / 1e6")" \
+    "${switches:--}" "$t" "$(calc %.1f "$bytes / 1e6 / $t")" "$rel$flag" "$wall_rel" "$peak_mb" \
+    "$mem_limit" "$description"
 done
 echo
 if [ "$missed" = 0 ]; then echo "all goals met"; else echo "some goals MISSED (marked above; ! = over the memory limit)"; fi
