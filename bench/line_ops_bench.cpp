@@ -4,8 +4,10 @@
 // grows shows an operation that is not linear in the line's length.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "corpus.h"
@@ -81,19 +83,60 @@ std::string repeated(std::string_view unit, std::size_t bytes) {
   return s;
 }
 
+// The substituters below are made once, as a run makes its own.
 void BM_PrepareAndSubstitute_Realistic(benchmark::State& state) {
   const Stages& s = stages();
+  kvt::SymbolSubstituter substituter(s.table, OutputMode::HiraganaText);
   for (auto _ : state) {
     for (const auto& line : s.braille) {
       std::string l = line;
       kvt::prepareLine(l);
-      kvt::substituteSymbols(l, s.table, OutputMode::HiraganaText);
+      substituter.substitute(l);
       benchmark::DoNotOptimize(l.data());
     }
   }
   state.SetBytesProcessed(state.iterations() * s.bytes(s.braille));
 }
 BENCHMARK(BM_PrepareAndSubstitute_Realistic);
+
+// The corpus's table-pairs shape: 68 "KVT-B.TBL" pairs, about 15 of which fire
+// in each line.
+void BM_Substitute_TablePairs(benchmark::State& state) {
+  static const auto shape = [] {
+    std::vector<kvt::bench::Shape> shapes = kvt::bench::adversarialShapes(1 << 18, 1 << 10);
+    return *std::find_if(shapes.begin(), shapes.end(), [](const kvt::bench::Shape& shape) {
+      return shape.name == "table-pairs";
+    });
+  }();
+  auto linesOf = [](std::string_view text) {
+    std::vector<std::string> lines;
+    for (std::size_t end; (end = text.find("\r\n")) != std::string_view::npos;) {
+      lines.emplace_back(text.substr(0, end));
+      text.remove_prefix(end + 2);
+    }
+    return lines;
+  };
+  const std::vector<std::string> lines = linesOf(shape.content);
+  const std::vector<std::string> tableLines = linesOf(shape.symbolTable);
+  kvt::SymbolPairTable table;
+  kvt::loadBuiltInPairs(table);
+  for (std::size_t k = 0; k + 1 < tableLines.size(); k += 2) {
+    table.pairs.push_back({tableLines[k], tableLines[k + 1]});
+  }
+  kvt::SymbolSubstituter substituter(table, OutputMode::HiraganaText);
+  std::string l;
+  std::int64_t bytes = 0;
+  for (const auto& line : lines) bytes += static_cast<std::int64_t>(line.size());
+  for (auto _ : state) {
+    for (const auto& line : lines) {
+      l = line;
+      substituter.substitute(l);
+      benchmark::DoNotOptimize(l.data());
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
+BENCHMARK(BM_Substitute_TablePairs);
 
 void BM_TranslateBrailleLine_Realistic(benchmark::State& state) {
   const Stages& s = stages();
@@ -191,10 +234,11 @@ constexpr std::int64_t kLongLine = 1 << 22;
 void BM_Substitute_Long(benchmark::State& state) {
   const std::string line = longBrailleLine(static_cast<std::size_t>(state.range(0)));
   const Stages& s = stages();
+  kvt::SymbolSubstituter substituter(s.table, OutputMode::HiraganaText);
   for (auto _ : state) {
     std::string l = line;
     kvt::prepareLine(l);
-    kvt::substituteSymbols(l, s.table, OutputMode::HiraganaText);
+    substituter.substitute(l);
     benchmark::DoNotOptimize(l.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(line.size()));
@@ -208,9 +252,10 @@ void BM_Substitute_PairsEverywhere(benchmark::State& state) {
                                ? "KA" + repeated("--", static_cast<std::size_t>(state.range(0)))
                                : repeated("99 ", static_cast<std::size_t>(state.range(0)));
   const Stages& s = stages();
+  kvt::SymbolSubstituter substituter(s.table, OutputMode::HiraganaText);
   for (auto _ : state) {
     std::string l = line;
-    kvt::substituteSymbols(l, s.table, OutputMode::HiraganaText);
+    substituter.substitute(l);
     benchmark::DoNotOptimize(l.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(line.size()));

@@ -1,8 +1,11 @@
 #include "input/symbol_substitution.h"
 
+#include <algorithm>
+#include <bitset>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <span>
 #include <string_view>
 
 namespace kvt {
@@ -218,8 +221,30 @@ void substituteSymbols(SjisString& inputLine, const SymbolPairTable& table, Outp
   SymbolSubstituter(table, outputMode).substitute(inputLine);
 }
 
+namespace {
+
+using ByteSet = std::bitset<256>;
+
+ByteSet bytesOf(std::string_view s) {
+  ByteSet bytes;
+  for (char c : s) bytes.set(static_cast<unsigned char>(c));
+  return bytes;
+}
+
+// Whether an occurrence of `later` can begin before one of `earlier` and end
+// inside it: a proper suffix of `later` begins `earlier`.
+bool reachesInto(std::string_view later, std::string_view earlier) {
+  for (std::size_t k = 1; k < later.size(); ++k) {
+    if (earlier.starts_with(later.substr(k))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 SymbolSubstituter::SymbolSubstituter(const SymbolPairTable& table, OutputMode outputMode)
     : active_(outputMode != OutputMode::HalfKatakana) {
+  std::vector<Step> ordered;
   auto add = [&](const SymbolPair& pair, Application application) {
     const std::string_view sequence = pair.brailleSequence;
     PresenceFilter::PairKey firstPair{};
@@ -227,7 +252,7 @@ SymbolSubstituter::SymbolSubstituter(const SymbolPairTable& table, OutputMode ou
       firstPair = PresenceFilter::pairKey(static_cast<unsigned char>(sequence[0]),
                                           static_cast<unsigned char>(sequence[1]));
     }
-    steps_.push_back({sequence, pair.printText, application, firstPair});
+    ordered.push_back({sequence, pair.printText, application, kAlone, firstPair});
   };
   const std::size_t builtIn = table.pairs.size() < SymbolPairTable::kBuiltInCount
                                   ? table.pairs.size()
@@ -248,6 +273,151 @@ SymbolSubstituter::SymbolSubstituter(const SymbolPairTable& table, OutputMode ou
                   ? Application::AfterInsertion
                   : Application::AtMostOncePerByte);
   }
+
+  // Consecutive pairs of the table go into one group, applied by a single pass
+  // that at each byte tries the group's sequences in the order of their steps,
+  // replaces the first that starts there and goes on after it, when
+  //  - each is applied repeatedly from the start, at most once per byte (that
+  //    bound never binds then: a pair's occurrences are at most the line's bytes);
+  //  - no print text is empty or holds a byte of any sequence of the group, so
+  //    no replacement forms, joins or takes part in an occurrence;
+  //  - no occurrence of a later step's sequence can begin before one of an
+  //    earlier step's and end inside it (reachesInto).
+  // Why that is exact: by the second rule, each pair replaces occurrences that
+  // the line had before the group, from the left, skipping those that overlap
+  // one replaced by an earlier pair or by itself. By the third, such an
+  // overlapping one starts at the same byte (an earlier pair's) or before, and
+  // none of a later pair starts before an occurrence and reaches into it. So,
+  // from left to right, an occurrence is replaced just when no replaced one
+  // starts at its byte or reaches it from before, and so it is in the pass. A
+  // step whose sequence holds that of an earlier step of the group is left
+  // out: by its turn that pair has left no occurrence, nor can one be formed.
+  // The built-in pairs keep a pass each: they seldom fire, and a pass of one
+  // pair jumps from one occurrence to the next where a group's looks at every
+  // byte, which costs more than it saves on long lines (the filter lets most
+  // pairs through there).
+  ByteSet sequenceBytes;  // of the last run of steps
+  ByteSet printBytes;
+  bool open = false;  // whether that run can take more steps
+  std::size_t runBegin = 0;
+  std::vector<std::size_t> runEnds;
+  for (const Step& step : ordered) {
+    const ByteSet stepSequenceBytes = bytesOf(step.sequence);
+    const ByteSet stepPrintBytes = bytesOf(step.printText);
+    const bool tablePairFromStart = step.application == Application::AtMostOncePerByte;
+    if (open) {
+      const auto members = std::span(steps_).subspan(runBegin);
+      auto holds = [&](const Step& member) {
+        return step.sequence.find(member.sequence) != std::string_view::npos;
+      };
+      if (std::any_of(members.begin(), members.end(), holds)) continue;
+      auto reachedInto = [&](const Step& member) {
+        return reachesInto(step.sequence, member.sequence);
+      };
+      if (tablePairFromStart && !step.printText.empty() &&
+          (stepPrintBytes & (sequenceBytes | stepSequenceBytes)).none() &&
+          (printBytes & stepSequenceBytes).none() &&
+          std::none_of(members.begin(), members.end(), reachedInto)) {
+        steps_.push_back(step);
+        sequenceBytes |= stepSequenceBytes;
+        printBytes |= stepPrintBytes;
+        continue;
+      }
+    }
+    if (!steps_.empty()) runEnds.push_back(steps_.size());
+    runBegin = steps_.size();
+    steps_.push_back(step);
+    open = tablePairFromStart && !step.printText.empty() &&
+           (stepPrintBytes & stepSequenceBytes).none();
+    sequenceBytes = stepSequenceBytes;
+    printBytes = stepPrintBytes;
+  }
+  if (!steps_.empty()) runEnds.push_back(steps_.size());
+
+  // The runs of two steps or more become groups (see Group). Sequences that
+  // may start at the same byte have the same first byte pair, or one of them
+  // is the one-byte sequence of a later step: a later step whose sequence
+  // starts with that of an earlier one was left out.
+  std::size_t begin = 0;
+  for (const std::size_t end : runEnds) {
+    if (end - begin >= 2) {
+      Group& group = groups_.emplace_back();
+      group.begin = begin;
+      group.end = end;
+      const auto members = std::span(steps_).subspan(begin, end - begin);
+      const auto key = [](const Step& step) {
+        return step.sequence.size() == 1 ? kFoldedPairs
+                                         : pairIndex(static_cast<unsigned char>(step.sequence[0]),
+                                                     static_cast<unsigned char>(step.sequence[1]));
+      };
+      std::stable_sort(members.begin(), members.end(),
+                       [&](const Step& a, const Step& b) { return key(a) < key(b); });
+      std::size_t k = 0;
+      for (std::size_t pair = 0; pair <= kFoldedPairs; ++pair) {
+        while (k < members.size() && key(members[k]) < pair) ++k;
+        group.byFirstPair[pair] = static_cast<std::uint16_t>(k);
+      }
+      group.startsSequence.fill(false);
+      for (const Step& member : members) {
+        group.startsSequence[static_cast<unsigned char>(member.sequence[0])] = true;
+      }
+      group.byFirstByte.fill(0);
+      for (; k < members.size(); ++k) {
+        group.byFirstByte[static_cast<unsigned char>(members[k].sequence[0])] =
+            static_cast<std::uint16_t>(k + 1);
+      }
+      for (Step& member : members) member.group = static_cast<std::uint32_t>(groups_.size() - 1);
+    }
+    begin = end;
+  }
+}
+
+bool SymbolSubstituter::applyGroup(const Group& group, const SjisString& line) {
+  const Step* const steps = steps_.data() + group.begin;
+  const char* const bytes = line.data();
+  const std::size_t size = line.size();
+  // The first step, in the order they apply, whose sequence starts at bytes[at].
+  auto occurrenceAt = [&](std::size_t at) -> const Step* {
+    const auto first = static_cast<unsigned char>(bytes[at]);
+    if (at + 1 < size) {
+      const std::size_t pair = pairIndex(first, static_cast<unsigned char>(bytes[at + 1]));
+      for (std::size_t k = group.byFirstPair[pair]; k < group.byFirstPair[pair + 1]; ++k) {
+        // Sequences are short: a loop beats a call of memcmp.
+        const std::string_view sequence = steps[k].sequence;
+        if (sequence.size() > size - at) continue;
+        std::size_t matched = 0;
+        while (matched < sequence.size() && bytes[at + matched] == sequence[matched]) ++matched;
+        if (matched == sequence.size()) return &steps[k];
+      }
+    }
+    const std::size_t oneByte = group.byFirstByte[first];
+    return oneByte != 0 ? &steps[oneByte - 1] : nullptr;
+  };
+  bool replaced = false;
+  std::size_t copied = 0;  // bytes of `line` before this one are in result_
+  for (std::size_t at = 0; at < size;) {
+    if (!group.startsSequence[static_cast<unsigned char>(bytes[at])]) {
+      ++at;
+      continue;
+    }
+    const Step* const step = occurrenceAt(at);
+    if (step == nullptr) {
+      ++at;
+      continue;
+    }
+    if (!replaced) {
+      result_.clear();
+      result_.reserve(size);
+      replaced = true;
+    }
+    result_.append(bytes + copied, at - copied);
+    result_.append(step->printText);
+    at += step->sequence.size();
+    copied = at;
+  }
+  if (!replaced) return false;
+  result_.append(bytes + copied, size - copied);
+  return true;
 }
 
 void SymbolSubstituter::substitute(SjisString& inputLine) {
@@ -258,27 +428,40 @@ void SymbolSubstituter::substitute(SjisString& inputLine) {
   // search. It is noted again after every change of the line, so a sequence
   // that a replacement formed is searched for.
   PresenceFilter present(inputLine);
-  for (const Step& step : steps_) {
+  // A pointer, not an index: the index and size of a vector of 56-byte steps
+  // cost a multiplication and a division for every step of every line.
+  const Step* const end = steps_.data() + steps_.size();
+  for (const Step* next = steps_.data(); next != end; ++next) {
+    const Step& step = *next;
     if (step.sequence.size() >= 2 && !present.mayContainPair(step.firstPair)) continue;
     if (!present.mayContain(step.sequence)) continue;
-    const std::size_t first = inputLine.find(step.sequence);
-    if (first == SjisString::npos) continue;
-    switch (step.application) {
-      case Application::Repeatedly:
-        applyPair(inputLine, step.sequence, step.printText, Rescan::FromStart, -1, first, result_,
-                  pending_);
-        break;
-      case Application::AfterInsertion:
-        applyPair(inputLine, step.sequence, step.printText, Rescan::AfterInsertion, -1, first,
-                  result_, pending_);
-        break;
-      case Application::AtMostOncePerByte:
-        applyPair(inputLine, step.sequence, step.printText, Rescan::FromStart,
-                  static_cast<long>(inputLine.size()), first, result_, pending_);
-        break;
+    if (step.group != kAlone) {
+      // The steps of the group before this one cannot occur; those after it go
+      // with it.
+      const Group& group = groups_[step.group];
+      next = steps_.data() + group.end - 1;
+      if (!applyGroup(group, inputLine)) continue;
+    } else {
+      const std::size_t first = inputLine.find(step.sequence);
+      if (first == SjisString::npos) continue;
+      switch (step.application) {
+        case Application::Repeatedly:
+          applyPair(inputLine, step.sequence, step.printText, Rescan::FromStart, -1, first, result_,
+                    pending_);
+          break;
+        case Application::AfterInsertion:
+          applyPair(inputLine, step.sequence, step.printText, Rescan::AfterInsertion, -1, first,
+                    result_, pending_);
+          break;
+        case Application::AtMostOncePerByte:
+          applyPair(inputLine, step.sequence, step.printText, Rescan::FromStart,
+                    static_cast<long>(inputLine.size()), first, result_, pending_);
+          break;
+      }
     }
     inputLine.swap(result_);
-    present.reset(inputLine);
+    // After the last step nothing asks the filter again.
+    if (next + 1 != end) present.reset(inputLine);
   }
   // The working strings of a long line are not kept for the lines after it.
   if (result_.capacity() > kKeptWorkingBytes) SjisString().swap(result_);

@@ -3,6 +3,8 @@
 #ifndef KVT_INPUT_SYMBOL_SUBSTITUTION_H_
 #define KVT_INPUT_SYMBOL_SUBSTITUTION_H_
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -35,8 +37,9 @@ void substituteSymbols(SjisString& inputLine, const SymbolPairTable& table, Outp
 
 // substituteSymbols for the lines of one run, with what stays the same from
 // line to line worked out once: the order of the pairs, how each one is
-// applied, and the first byte pair of each sequence for the quick test that
-// rules out most pairs; it also keeps the strings a replacement works in.
+// applied, which consecutive pairs one pass over the line can apply together,
+// and the first byte pair of each sequence for the quick test that rules out
+// most pairs; it also keeps the strings a replacement works in.
 // `table` must outlive it, unchanged.
 class SymbolSubstituter {
  public:
@@ -51,18 +54,45 @@ class SymbolSubstituter {
     AfterInsertion,     // search on after the inserted text
     AtMostOncePerByte,  // as Repeatedly, at most once per byte the line had before
   };
+  static constexpr std::uint32_t kAlone = ~std::uint32_t{0};
   struct Step {
     std::string_view sequence;
     std::string_view printText;
     Application application;
+    std::uint32_t group;                // its index in groups_, or kAlone
     PresenceFilter::PairKey firstPair;  // of a sequence of two bytes or more
   };
+
+  static constexpr std::size_t kFoldedPairs = 64 * 64;
+  // The low six bits of each byte: exact among the Braille cells.
+  static std::size_t pairIndex(unsigned char first, unsigned char second) {
+    return (first & 63u) << 6 | (second & 63u);
+  }
+  // Two or more consecutive steps, steps_[begin, end), that one pass over the
+  // line applies (the constructor says when that is exact). They are sorted,
+  // stably, by the first byte pair of the sequence, those of one byte last. At
+  // a byte b followed by c the pass tries steps_[begin + byFirstPair[k], begin
+  // + byFirstPair[k + 1]), k being pairIndex(b, c), then the step of the
+  // one-byte sequence b, steps_[begin + byFirstByte[b] - 1], if byFirstByte[b]
+  // is not 0.
+  struct Group {
+    std::size_t begin;
+    std::size_t end;
+    std::array<bool, 256> startsSequence;  // whether a byte begins a sequence
+    std::array<std::uint16_t, kFoldedPairs + 1> byFirstPair;
+    std::array<std::uint16_t, 256> byFirstByte;
+  };
+
+  // Applies a group of two or more steps to `line`, the result going to
+  // result_; false, and result_ left alone, when none of them occurs.
+  bool applyGroup(const Group& group, const SjisString& line);
 
   // Lines up to this size leave their working strings for the next line.
   static constexpr std::size_t kKeptWorkingBytes = 64 * 1024;
 
   bool active_;
   std::vector<Step> steps_;
+  std::vector<Group> groups_;
   SjisString result_;    // a pair's result, then swapped with the line
   std::string pending_;  // applyPair's stack of bytes to scan again
 };

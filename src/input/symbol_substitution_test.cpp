@@ -213,6 +213,107 @@ TEST(SubstituteSymbolsTest, CursorMatchesTheRepeatFromStartLoop) {
   }
 }
 
+// Consecutive pairs that one pass applies together, and the cases that must
+// end such a group; each expected line is what applying the pairs one after
+// the other gives. k1, k2 and k3 are kanji whose bytes occur in no sequence.
+TEST(SubstituteSymbolsTest, PairsAppliedTogetherGiveTheSequentialResult) {
+  const std::string k1 = "\x88\x9F", k2 = "\x88\xA0", k3 = "\x88\xA1";
+  struct GroupCase {
+    std::vector<SymbolPair> pairs;
+    std::string input;
+    std::string expected;
+  };
+  const GroupCase cases[] = {
+      // Pairs that cannot interfere, each replaced wherever it occurs.
+      {{{"KA", k1}, {"KB", k2}, {"LA", k3}}, "KAKBLAKAX", k1 + k2 + k3 + k1 + "X "},
+      // A self-overlapping sequence is replaced leftmost first.
+      {{{"AA", k1}, {"BB", k2}}, "AAABBB", k1 + "A" + k2 + "B "},
+      // A repeated sequence: the first pair takes every occurrence.
+      {{{"AB", k1}, {"AB", k2}, {"AC", k3}}, "ABAC", k1 + k3 + " "},
+      // A sequence holding an earlier one can no longer occur.
+      {{{"B", k1}, {"AB", k2}}, "ABB", "A" + k1 + k1 + " "},
+      // A later sequence that reaches into an earlier one: "BC" goes first and
+      // leaves no "AB", though "AB" starts first.
+      {{{"BC", k1}, {"AB", k2}}, "ABC", "A" + k1 + " "},
+      {{{"AB", k1}, {"BA", k2}}, "BAB", "B" + k1 + " "},
+      // Overlaps in which the earlier pair wins anyway.
+      {{{"AB", k1}, {"BC", k2}}, "ABCBC", k1 + "C" + k2 + " "},
+      {{{"AB", k1}, {"A", k2}}, "AAB", k2 + k1 + " "},
+      {{{"ABC", k1}, {"B", k2}}, "ABCB", k1 + k2 + " "},
+      // A sequence holding an earlier one: "B" first, so "ABC" is gone.
+      {{{"B", k1}, {"ABC", k2}}, "ABC", "A" + k1 + "C "},
+      // A print text whose trail byte (0x43, 'C') forms a later pair's sequence.
+      {{{"AB", "\x81\x43"}, {"CD", k1}}, "ABD", "\x81" + k1 + " "},
+      // A print text holding a byte of an earlier pair's sequence.
+      {{{"CD", k1}, {"AB", "C"}}, "ABD", "CD "},
+      // An empty print text joins its neighbours into a later sequence.
+      {{{"AB", ""}, {"CD", k1}}, "CABD", k1 + " "},
+      {{{"KA", k1}, {"AB", ""}, {"CD", k2}}, "CABD", k2 + " "},
+      // A print text that re-forms its own sequence: each search from the start.
+      {{{"AB", "BX"}, {"KC", k1}}, "AABKC", "BXX" + k1 + " "},
+      // Pairs that form their own sequence again keep their own rules: AB -> BBAA
+      // at most 6 times, the bytes of the line at its turn.
+      {{{"KA", k1}, {"AB", "BBAA"}, {"KB", k2}}, "KAABB", k1 + "BBBBBBABBAAAAAA "},
+      {{{"KA", k1}, {"A", "AA"}, {"KB", k2}}, "KAAKB", k1 + "AA" + k2 + " "},
+      // A file pair next to the built-in ones: "-2" (pair 10) is tried first.
+      {{{"2X", k1}, {"QR", k2}}, "-2XQR", "\x81\x78X" + k2 + " "},
+  };
+  for (const GroupCase& c : cases) {
+    std::string pairs;
+    for (const SymbolPair& pair : c.pairs) pairs += pair.brailleSequence + " ";
+    EXPECT_EQ(substituted(tableWith(c.pairs), c.input), c.expected) << pairs << "on " << c.input;
+  }
+}
+
+// Many file pairs against the literal loop: sequences that may overlap, repeat
+// or contain one another, print texts of kanji (bytes in no sequence) and some
+// of cells, so that pairs are applied together in some runs and not in others.
+TEST(SubstituteSymbolsTest, ManyPairsMatchTheRepeatFromStartLoop) {
+  std::mt19937 random(20240402);
+  auto below = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  auto text = [&](std::string_view letters, std::size_t minLength, std::size_t maxLength) {
+    std::string out;
+    const std::size_t length = minLength + below(maxLength - minLength + 1);
+    for (std::size_t k = 0; k < length; ++k) out += letters[below(letters.size())];
+    return out;
+  };
+  const std::string_view kanji[] = {"\x88\x9F", "\x88\xA0", "\x93\xFA", "\x81\x60"};
+  auto printText = [&](std::string_view letters) {
+    switch (below(8)) {
+      case 0:
+        return text(letters, 0, 3);  // may form or join sequences
+      case 1:
+        return std::string("\x81\x43");  // a trail byte that is the cell 'C'
+      default: {
+        std::string out;
+        for (std::size_t n = 1 + below(2); n > 0; --n) out += kanji[below(std::size(kanji))];
+        return out;
+      }
+    }
+  };
+  const SymbolPairTable builtIn = builtInTable();
+  const int order[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 29, 30, 31, 11, 12,
+                       13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
+  for (int round = 0; round < 4000; ++round) {
+    // Few letters make overlaps and repeats common; more of them meet the built-in pairs.
+    const std::string_view letters = round % 2 == 0 ? "ABC" : "ABCD-2 ";
+    std::vector<SymbolPair> filePairs(1 + below(8));
+    for (SymbolPair& pair : filePairs) pair = {text(letters, 1, 3), printText(letters)};
+    const std::string input = text(round % 2 == 0 ? "ABC " : "ABCD-2; ", 1, 20);
+    std::string expected = input + " ";
+    for (int index : order) expected = referenceApply(expected, builtIn.pairs[index], false);
+    for (const SymbolPair& pair : filePairs) expected = referenceApply(expected, pair, true);
+    std::string pairs;
+    for (const SymbolPair& pair : filePairs) {
+      pairs += pair.brailleSequence + "->" + pair.printText + " ";
+    }
+    ASSERT_EQ(substituted(tableWith(filePairs), input), expected)
+        << '"' << input << "\" with " << pairs;
+  }
+}
+
 TEST(PrepareLineTest, Rules) {
   const Case cases[] = {
       {"", ""},
