@@ -14,9 +14,9 @@ namespace kvt {
 
 namespace {
 
-// More workers than this gain nothing: the reading and writing thread is then
-// the slower end.
-constexpr int kMaxWorkers = 8;
+// More workers than this gain little: the reading thread is then the slower
+// end, and the batches out at once would take more memory.
+constexpr int kMaxWorkers = 12;
 
 constexpr std::string_view kLineEnd = "\r\n";
 
@@ -104,8 +104,8 @@ LinePipeline::LinePipeline(const ConversionSettings& settings, const SymbolPairT
       wordList_(wordList),
       greekCellOrder_(greekCellOrder),
       limits_(limits),
-      carry_(foreignQuoteCarry),
       maxBlankLines_(maxBlankLines),
+      carry_(foreignQuoteCarry),
       output_(std::move(output)),
       inlineWork_(settings, pairTable, wordList, greekCellOrder) {}
 

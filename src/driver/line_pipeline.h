@@ -143,10 +143,13 @@ class LinePipeline {
   bool failed_ = false;             // a failure has been thrown: nothing more is written
 
   // The writing side: used by one thread at a time, the one that is
-  // committing (or the caller's, when no batch is out).
-  std::int16_t& carry_;
+  // committing (or the caller's, when no batch is out). It starts a cache
+  // line of its own, as do the shared fields: the reading thread's fields
+  // above are read for every line, and a line they shared with fields that a
+  // committing thread writes for every line would go back and forth.
+  alignas(64) long blankLineRun_ = 0;
   long maxBlankLines_;
-  long blankLineRun_ = 0;
+  std::int16_t& carry_;
   LineOutput output_;
   LineWork inlineWork_;
   SjisString inlineLine_;
@@ -157,7 +160,7 @@ class LinePipeline {
 
   // Shared, under mutex_; a batch is its worker's from when it is taken until
   // it is done.
-  std::mutex mutex_;
+  alignas(64) std::mutex mutex_;
   std::condition_variable workAvailable_;
   std::condition_variable committed_;  // a batch was written, or writing failed
   std::deque<Batch*> toDo_;            // handed out, not yet taken
