@@ -4,6 +4,7 @@
 #include <sched.h>
 
 #include <csignal>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -312,7 +313,11 @@ void LinePipeline::commitFinished(std::unique_lock<std::mutex>& lock) {
     }
     lock.lock();
     if (failure) failure_ = failure;
-    recycle(std::move(batch));
+    try {
+      recycle(std::move(batch));
+    } catch (const std::bad_alloc&) {
+      // Not kept for reuse: a later batch is allocated afresh.
+    }
     committed_.notify_all();
   }
   committing_ = false;
