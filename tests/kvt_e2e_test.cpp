@@ -242,5 +242,26 @@ TEST(KvtAbortTest, InterruptWhileWaitingForASlowInput) {
   EXPECT_EQ(dir.read("out.txt"), kKonnichiwa + "\r\n" + kKonnichiwa + "\r\n");
 }
 
+// The lines of an input that comes slowly are echoed (switch P) as they come,
+// not once enough of them have gathered: kvt is killed while it waits.
+TEST(KvtConversionTest, EchoesTheLinesOfASlowInputAsTheyCome) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.file("in.brf").c_str(), 0600), 0);
+  test::Process kvtProcess(KVT_EXE, {"-T", "-P", "in.brf", "out.txt"}, dir.path());
+  const int fifo = open(dir.file("in.brf").c_str(), O_WRONLY);
+  ASSERT_GE(fifo, 0);
+  const std::string lines = kKonnichiwaCells + "\r\n" + kKonnichiwaCells + "\r\n";
+  ASSERT_EQ(write(fifo, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  for (int unread = 1, tries = 0; unread > 0 && tries < 1000; ++tries) {
+    ASSERT_EQ(ioctl(fifo, FIONREAD, &unread), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kvtProcess.signal(SIGKILL);
+  const RunResult r = kvtProcess.wait(20);
+  close(fifo);
+  EXPECT_EQ(r.out, kStart + "こんにちは\nこんにちは\n");
+}
+
 }  // namespace
 }  // namespace kvt

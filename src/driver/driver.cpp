@@ -196,6 +196,12 @@ void Run::convert() {
                         state_.foreignQuoteCarry, kMaxBlankLines, std::move(lines), limits);
   const bool translated =
       state_.fileState == kFileStatePreConverted || settings_.inputKind == InputKind::Nabcc;
+  // Lines of a slow input are written (and echoed) as they come.
+  struct IdleHookGuard {
+    LineReader& input;
+    ~IdleHookGuard() { input.setIdleHook(nullptr); }
+  } idleHookGuard{*input_};
+  input_->setIdleHook([&pipeline] { pipeline.handOut(); });
   try {
     do {
       checkAbort();

@@ -140,17 +140,20 @@ void LinePipeline::push(SjisString& line, bool ruledChecked) {
 
 void LinePipeline::flush() {
   if (failed_) return;
-  if (current_ && current_->lines() > 0) {
-    if (threads_.empty()) {
-      commitHere();  // fewer lines than one batch: no thread is started for them
-    } else {
-      submitCurrent();
-    }
-  }
+  handOut();  // with fewer lines than one batch, no thread is started for them
   if (threads_.empty()) return;
   std::unique_lock<std::mutex> lock(mutex_);
   committed_.wait(lock, [this] { return failure_ || (inFlight_.empty() && !committing_); });
   throwFailure(lock);
+}
+
+void LinePipeline::handOut() {
+  if (failed_ || !current_ || current_->lines() == 0) return;
+  if (threads_.empty()) {
+    commitHere();
+  } else {
+    submitCurrent();
+  }
 }
 
 void LinePipeline::throwFailure(std::unique_lock<std::mutex>& lock) {

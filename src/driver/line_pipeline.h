@@ -90,6 +90,9 @@ class LinePipeline {
   void push(SjisString& line, bool ruledChecked);
   // Writes every line pushed so far. After a failure it does nothing.
   void flush();
+  // Hands on the lines pushed so far without waiting for them: for input that
+  // comes slowly, whose lines should not wait for a batch to fill.
+  void handOut();
 
  private:
   struct Batch {

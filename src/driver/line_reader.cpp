@@ -97,14 +97,20 @@ void LineReader::close() {
 
 bool LineReader::fill() {
   if (ended_ || fd_ < 0) return false;
+  bool waiting = false;  // the idle hook has been called for this wait
   for (;;) {
     // Wait in slices and look for an interrupt before each, so that a request
     // made just before a wait on a slow pipe is not missed until more input
     // comes. A regular file is always ready.
     if (onInterrupt_) onInterrupt_();
     pollfd ready{fd_, POLLIN, 0};
-    const int polled = ::poll(&ready, 1, kWaitSliceMs);
+    const int polled = ::poll(&ready, 1, waiting || !onIdle_ ? kWaitSliceMs : 0);
     if (polled < 0 && errno != EINTR) raiseErrno(errno, "poll");
+    if (polled == 0 && !waiting && onIdle_) {
+      waiting = true;
+      onIdle_();
+      continue;
+    }
     if (polled <= 0) continue;
     const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
     if (n > 0) {

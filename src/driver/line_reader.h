@@ -48,6 +48,11 @@ class LineReader {
   void readLine(SjisString& line);
   // Closes the file; a failure throws KvtError.
   void close();
+  // Called once each time the reader is about to wait for input that has not
+  // come yet (a pipe or a terminal), so that what was read can be dealt with
+  // meanwhile. It may throw, to abandon the read.
+  using IdleHook = std::function<void()>;
+  void setIdleHook(IdleHook onIdle) { onIdle_ = std::move(onIdle); }
 
  private:
   // The next byte that counts (NULs skipped, the LF after a line's CR
@@ -60,6 +65,7 @@ class LineReader {
 
   int fd_;
   InterruptCheck onInterrupt_;
+  IdleHook onIdle_;
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
