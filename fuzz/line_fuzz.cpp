@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,20 +62,28 @@ void checkRunList(const kvt::AttributeRunList& list, std::int64_t bytes) {
 // Table pairs: an empty sequence is skipped, a print text holding its sequence
 // is searched on after the insertion, any other pair is applied at most as many
 // times as the line had bytes when its turn began.
-std::string naiveApply(std::string line, std::string_view sequence, std::string_view text,
-                       bool afterInsertion, long maxReplacements) {
+//
+// Its cost grows with the square of the line, which table pairs can make many
+// times longer than it started: it gives up (false) once the line outgrows
+// kReferenceGrowthLimit.
+constexpr std::size_t kReferenceGrowthLimit = 16384;
+
+bool naiveApply(std::string& line, std::string_view sequence, std::string_view text,
+                bool afterInsertion, long maxReplacements) {
   std::size_t from = 0;
   for (long count = 0; maxReplacements < 0 || count < maxReplacements; ++count) {
     const std::size_t p = line.find(sequence, afterInsertion ? from : 0);
     if (p == std::string::npos) break;
     line.replace(p, sequence.size(), text);
+    if (line.size() > kReferenceGrowthLimit) return false;
     from = p + text.size();
   }
-  return line;
+  return true;
 }
 
-std::string referenceSubstitution(std::string line, const kvt::SymbolPairTable& table,
-                                  OutputMode mode) {
+std::optional<std::string> referenceSubstitution(std::string line,
+                                                 const kvt::SymbolPairTable& table,
+                                                 OutputMode mode) {
   if (line.empty() || mode == OutputMode::HalfKatakana) return line;
   line += ' ';
   // Pairs 30 to 32 are tried before pair 12, so that they can match at all.
@@ -82,16 +91,15 @@ std::string referenceSubstitution(std::string line, const kvt::SymbolPairTable& 
                             13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
   for (int k : kOrder) {
     const kvt::SymbolPair& pair = table.pairs[static_cast<std::size_t>(k)];
-    line = naiveApply(line, pair.brailleSequence, pair.printText, false, -1);
+    if (!naiveApply(line, pair.brailleSequence, pair.printText, false, -1)) return std::nullopt;
   }
   for (std::size_t k = kvt::SymbolPairTable::kBuiltInCount; k < table.pairs.size(); ++k) {
     const kvt::SymbolPair& pair = table.pairs[k];
     if (pair.brailleSequence.empty()) continue;
-    if (pair.printText.find(pair.brailleSequence) != std::string::npos) {
-      line = naiveApply(line, pair.brailleSequence, pair.printText, true, -1);
-    } else {
-      line = naiveApply(line, pair.brailleSequence, pair.printText, false,
-                        static_cast<long>(line.size()));
+    const bool afterInsertion = pair.printText.find(pair.brailleSequence) != std::string::npos;
+    if (!naiveApply(line, pair.brailleSequence, pair.printText, afterInsertion,
+                    afterInsertion ? -1 : static_cast<long>(line.size()))) {
+      return std::nullopt;
     }
   }
   return line;
@@ -214,6 +222,7 @@ std::string referenceSpaceCut(std::string_view line, OutputMode mode) {
 
 // Lines up to this length are also checked against the quadratic reference.
 constexpr std::size_t kReferenceLimit = 4096;
+constexpr std::size_t kLongestLineTakenFurther = 1 << 20;
 
 void runMode(std::string_view raw, std::uint8_t flags, OutputMode mode,
              const kvt::SymbolPairTable& table, const kvt::WordList& words) {
@@ -234,8 +243,13 @@ void runMode(std::string_view raw, std::uint8_t flags, OutputMode mode,
     const std::string prepared = line;
     kvt::substituteSymbols(line, table, mode);
     if (prepared.size() <= kReferenceLimit) {
-      CHECK(line == referenceSubstitution(prepared, table, mode));
+      const std::optional<std::string> expected = referenceSubstitution(prepared, table, mode);
+      CHECK(!expected || line == *expected);
     }
+    // Table pairs can make a short line megabytes long. Under the sanitizers
+    // its further steps would only time the run out; how their time grows
+    // with the line is the benchmarks' concern.
+    if (line.size() > kLongestLineTakenFurther) return;
   }
   std::string out;
   std::int16_t carryBefore = carry;
