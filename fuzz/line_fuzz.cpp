@@ -220,6 +220,24 @@ std::string referenceSpaceCut(std::string_view line, OutputMode mode) {
   return result;
 }
 
+// An upper bound on the length of a line of `size` bytes after the
+// substitution: a pair replaces at most one occurrence per byte the line has at
+// its turn (table pairs), or, when its replacements cannot form new occurrences
+// (the built-in ones), one per occurrence.
+double substitutedSizeBound(std::size_t size, const kvt::SymbolPairTable& table) {
+  double bound = static_cast<double>(size) + 1;  // the space appended
+  for (std::size_t k = 0; k < table.pairs.size(); ++k) {
+    const kvt::SymbolPair& pair = table.pairs[k];
+    const double sequence = static_cast<double>(pair.brailleSequence.size());
+    const double text = static_cast<double>(pair.printText.size());
+    if (sequence == 0 || text <= sequence) continue;
+    const double replacements =
+        k < kvt::SymbolPairTable::kBuiltInCount ? bound / sequence : bound;
+    bound += replacements * (text - sequence);
+  }
+  return bound;
+}
+
 // Lines up to this length are also checked against the quadratic reference.
 constexpr std::size_t kReferenceLimit = 4096;
 constexpr std::size_t kLongestLineTakenFurther = 1 << 20;
@@ -240,16 +258,16 @@ void runMode(std::string_view raw, std::uint8_t flags, OutputMode mode,
   if (!settings.kanaInput) {
     if (flags & 64) line = kvt::foldNabccCase(line);
     kvt::prepareLine(line);
+    // Table pairs can make a short line megabytes long. Under the sanitizers
+    // its steps would only time the run out; how their time grows with the
+    // line is the benchmarks' concern.
+    if (substitutedSizeBound(line.size(), table) > kLongestLineTakenFurther) return;
     const std::string prepared = line;
     kvt::substituteSymbols(line, table, mode);
     if (prepared.size() <= kReferenceLimit) {
       const std::optional<std::string> expected = referenceSubstitution(prepared, table, mode);
       CHECK(!expected || line == *expected);
     }
-    // Table pairs can make a short line megabytes long. Under the sanitizers
-    // its further steps would only time the run out; how their time grows
-    // with the line is the benchmarks' concern.
-    if (line.size() > kLongestLineTakenFurther) return;
   }
   std::string out;
   std::int16_t carryBefore = carry;
