@@ -55,7 +55,8 @@ int workerThreadsForThisMachine();
 
 // Where the written lines go. With `lineByLine`, `line` gets each one (it may
 // change the string); otherwise `text` gets runs of them, each line followed
-// by CR LF.
+// by CR LF. They are called one at a time, in input order, but possibly on a
+// worker thread.
 struct LineOutput {
   bool lineByLine = false;
   std::function<void(SjisString& line)> line;
@@ -73,7 +74,8 @@ class LinePipeline {
 
   // Of consecutive empty translated lines, only the first `maxBlankLines` are
   // written. The tables must outlive the pipeline. `foreignQuoteCarry` is the
-  // run's carry between lines: it is read and written on the calling thread only.
+  // run's carry between lines: the thread that writes lines keeps it, and it
+  // is final after flush.
   LinePipeline(const ConversionSettings& settings, const SymbolPairTable& pairTable,
                const WordList& wordList, std::string_view greekCellOrder,
                std::int16_t& foreignQuoteCarry, long maxBlankLines, LineOutput output,
@@ -83,10 +85,10 @@ class LinePipeline {
   LinePipeline(const LinePipeline&) = delete;
   LinePipeline& operator=(const LinePipeline&) = delete;
 
-  // Takes a logical input line (emptied); `ruledChecked` as for LineWork::prepare.
-  // Earlier lines may be written
-  // meanwhile; a failure of the output, or of an earlier line's work, comes
-  // out here after the lines before it were written.
+  // Takes a logical input line (emptied); `ruledChecked` as for
+  // LineWork::prepare. Earlier lines may be written meanwhile; a failure of the
+  // output, or of an earlier line's work, comes out here after the lines before
+  // it were written.
   void push(SjisString& line, bool ruledChecked);
   // Writes every line pushed so far. After a failure it does nothing.
   void flush();
