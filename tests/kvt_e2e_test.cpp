@@ -218,24 +218,38 @@ TEST(KvtFailureTest, OutputThatIsTheInputIsRefused) {
   }
 }
 
-TEST(KvtAbortTest, InterruptWhileWaitingForASlowInput) {
-  TempDir dir;
-  ASSERT_EQ(mkfifo(dir.file("in.brf").c_str(), 0600), 0);
-  test::Process kvtProcess(KVT_EXE, {"-t", "in.brf", "out.txt"}, dir.path());
+// Starts kvt with `args` on the FIFO "in.brf" in `dir`, writes two lines to
+// it, lets kvt take both and wait for a third, which never comes, then sends
+// it `sig` and returns how it ended.
+RunResult signalWhileWaitingForInput(const TempDir& dir, const std::vector<std::string>& args,
+                                     int sig) {
+  if (mkfifo(dir.file("in.brf").c_str(), 0600) != 0) {
+    ADD_FAILURE() << "mkfifo";
+    return {};
+  }
+  test::Process kvtProcess(KVT_EXE, args, dir.path());
   // Opening blocks until kvt opens its end.
   const int fifo = open(dir.file("in.brf").c_str(), O_WRONLY);
-  ASSERT_GE(fifo, 0);
+  if (fifo < 0) {
+    ADD_FAILURE() << "open the FIFO";
+    return {};
+  }
   const std::string lines = kKonnichiwaCells + "\r\n" + kKonnichiwaCells + "\r\n";
-  ASSERT_EQ(write(fifo, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-  // Let kvt take both lines and wait for the third, which never comes.
+  EXPECT_EQ(write(fifo, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
   for (int unread = 1, tries = 0; unread > 0 && tries < 1000; ++tries) {
-    ASSERT_EQ(ioctl(fifo, FIONREAD, &unread), 0);
+    EXPECT_EQ(ioctl(fifo, FIONREAD, &unread), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  kvtProcess.signal(SIGINT);
-  const RunResult r = kvtProcess.wait(20);
+  kvtProcess.signal(sig);
+  RunResult r = kvtProcess.wait(20);
   close(fifo);
+  return r;
+}
+
+TEST(KvtAbortTest, InterruptWhileWaitingForASlowInput) {
+  TempDir dir;
+  const RunResult r = signalWhileWaitingForInput(dir, {"-t", "in.brf", "out.txt"}, SIGINT);
   EXPECT_EQ(r.exitStatus, 130);
   EXPECT_EQ(r.out, kStart);
   EXPECT_EQ(r.err, "処理を中断します\n");
@@ -246,20 +260,7 @@ TEST(KvtAbortTest, InterruptWhileWaitingForASlowInput) {
 // not once enough of them have gathered: kvt is killed while it waits.
 TEST(KvtConversionTest, EchoesTheLinesOfASlowInputAsTheyCome) {
   TempDir dir;
-  ASSERT_EQ(mkfifo(dir.file("in.brf").c_str(), 0600), 0);
-  test::Process kvtProcess(KVT_EXE, {"-T", "-P", "in.brf", "out.txt"}, dir.path());
-  const int fifo = open(dir.file("in.brf").c_str(), O_WRONLY);
-  ASSERT_GE(fifo, 0);
-  const std::string lines = kKonnichiwaCells + "\r\n" + kKonnichiwaCells + "\r\n";
-  ASSERT_EQ(write(fifo, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-  for (int unread = 1, tries = 0; unread > 0 && tries < 1000; ++tries) {
-    ASSERT_EQ(ioctl(fifo, FIONREAD, &unread), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  kvtProcess.signal(SIGKILL);
-  const RunResult r = kvtProcess.wait(20);
-  close(fifo);
+  const RunResult r = signalWhileWaitingForInput(dir, {"-T", "-P", "in.brf", "out.txt"}, SIGKILL);
   EXPECT_EQ(r.out, kStart + "こんにちは\nこんにちは\n");
 }
 
