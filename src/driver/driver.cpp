@@ -47,7 +47,6 @@ constexpr long kMaxJoinIndent = 12;
 // At most this many consecutive empty translated lines are written.
 constexpr long kMaxBlankLines = 2;
 
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kEndOfFileByte = "\x1A";
 
 bool pathExists(const std::string& path) {
@@ -280,7 +279,7 @@ void Run::joinContinuationLines(bool& ruledChecked) {
 void Run::writeLine(SjisString& line) {
   if (settings_.outputMode == OutputMode::Ichitaro) shapeOutputLine(line, runList_);
   output_->write(line);
-  output_->write(kLineEnd);
+  output_->write(kOutputLineEnd);
   if (settings_.screenEcho) console_.message(line);
 }
 

@@ -19,17 +19,6 @@ namespace {
 // end, and the batches out at once would take more memory.
 constexpr int kMaxWorkers = 12;
 
-constexpr std::string_view kLineEnd = "\r\n";
-
-// Empties a working string; one that a long line has grown is given back.
-void clearKeeping(SjisString& s, std::size_t keptCapacity) {
-  if (s.capacity() > keptCapacity) {
-    SjisString().swap(s);
-  } else {
-    s.clear();
-  }
-}
-
 }  // namespace
 
 LineWork::LineWork(const ConversionSettings& settings, const SymbolPairTable& pairTable,
@@ -194,8 +183,8 @@ std::unique_ptr<LinePipeline::Batch> LinePipeline::freshBatch() {
 void LinePipeline::recycle(std::unique_ptr<Batch> batch) {
   // A batch keeps its buffers unless a long line has grown them.
   const std::size_t kept = 4 * limits_.batchBytes;
-  clearKeeping(batch->input, kept);
-  clearKeeping(batch->output, 2 * kept);
+  clearLineBuffer(batch->input, kept);
+  clearLineBuffer(batch->output, 2 * kept);
   spare_.push_back(std::move(batch));
 }
 
@@ -288,14 +277,14 @@ void LinePipeline::work(std::unique_ptr<LineWork>& lineWork, SjisString& scratch
       batch.empty.push_back(empty);
       batch.output += translation;
       batch.outputEnds.push_back(batch.output.size());
-      batch.output += kLineEnd;
+      batch.output += kOutputLineEnd;
       batch.translated = i + 1;
     }
   } catch (...) {
     batch.error = std::current_exception();
   }
-  clearKeeping(scratch, limits_.longLineBytes);
-  clearKeeping(translation, 4 * limits_.longLineBytes);
+  clearLineBuffer(scratch, limits_.longLineBytes);
+  clearLineBuffer(translation, 4 * limits_.longLineBytes);
 }
 
 // The thread that finds the front batch done writes it, and the done ones
@@ -330,11 +319,11 @@ void LinePipeline::commitFinished(std::unique_lock<std::mutex>& lock) {
 // Writes the batch's lines in order with the run's carry. A line whose worker
 // had another carry, or that the worker did not reach, is done again here.
 void LinePipeline::commit(Batch& batch) {
-  const std::size_t ending = output_.lineByLine ? 0 : kLineEnd.size();
+  const std::size_t ending = output_.lineByLine ? 0 : kOutputLineEnd.size();
   for (std::size_t i = 0; i < batch.lines(); ++i) {
     if (i < batch.translated && batch.carryIn[i] == carry_) {
       carry_ = batch.carryOut[i];
-      const std::size_t start = i == 0 ? 0 : batch.outputEnds[i - 1] + kLineEnd.size();
+      const std::size_t start = i == 0 ? 0 : batch.outputEnds[i - 1] + kOutputLineEnd.size();
       deliverRange(std::string_view(batch.output).substr(start, batch.outputEnds[i] - start + ending),
                    batch.empty[i] != 0);
       continue;
@@ -361,7 +350,7 @@ void LinePipeline::deliver(SjisString& line, bool empty) {
     output_.line(line);
   } else {
     output_.text(line);
-    output_.text(kLineEnd);
+    output_.text(kOutputLineEnd);
   }
 }
 

@@ -53,10 +53,13 @@ class LineWork {
 // The number of worker threads worth starting on this machine: none on one core.
 int workerThreadsForThisMachine();
 
+// What ends every written line.
+inline constexpr std::string_view kOutputLineEnd = "\r\n";
+
 // Where the written lines go. With `lineByLine`, `line` gets each one (it may
 // change the string); otherwise `text` gets runs of them, each line followed
-// by CR LF. They are called one at a time, in input order, but possibly on a
-// worker thread.
+// by kOutputLineEnd. They are called one at a time, in input order, but
+// possibly on a worker thread.
 struct LineOutput {
   bool lineByLine = false;
   std::function<void(SjisString& line)> line;

@@ -14,9 +14,9 @@ namespace kvt {
 // Capacity up to which a line string is kept for the next line.
 inline constexpr std::size_t kKeptLineCapacity = 1 << 20;
 
-// Empties `line`; its memory is freed when its capacity exceeds kKeptLineCapacity.
-inline void clearLineBuffer(SjisString& line) {
-  if (line.capacity() > kKeptLineCapacity) {
+// Empties `line`; its memory is freed when its capacity exceeds `keptCapacity`.
+inline void clearLineBuffer(SjisString& line, std::size_t keptCapacity = kKeptLineCapacity) {
+  if (line.capacity() > keptCapacity) {
     SjisString().swap(line);
   } else {
     line.clear();
