@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "corpus.h"
+#include "input/line_cleanup.h"
 #include "input/symbol_substitution.h"
 #include "output/line_shaping.h"
 #include "translate/braille_translator.h"
 #include "translate/code_tables.h"
 #include "translate/kana_convert.h"
 #include "translate/line_translator.h"
+#include "translate/spelling_rules.h"
 
 namespace {
 
@@ -44,9 +46,9 @@ const Stages& stages() {
     Stages st;
     kvt::loadBuiltInPairs(st.table);
     st.braille = kvt::bench::sampleLines(4096, 30);
-    kvt::ConversionSettings hiragana;
+    kvt::TranslationOptions hiragana;
     hiragana.outputMode = OutputMode::HiraganaText;
-    kvt::ConversionSettings ichitaro;
+    kvt::TranslationOptions ichitaro;
     for (const auto& line : st.braille) {
       std::string sub = line;
       kvt::prepareLine(sub);
@@ -165,7 +167,7 @@ BENCHMARK(BM_PostProcessKana_Realistic);
 
 void BM_TranslateLine_Realistic(benchmark::State& state) {
   const Stages& s = stages();
-  kvt::ConversionSettings settings;
+  kvt::TranslationOptions settings;
   settings.outputMode = static_cast<OutputMode>(state.range(0));
   for (auto _ : state) {
     std::int16_t carry = 0;
@@ -268,7 +270,7 @@ void BM_TranslateLine_Long(benchmark::State& state) {
   const Stages& s = stages();
   kvt::prepareLine(line);
   kvt::substituteSymbols(line, s.table, OutputMode::Ichitaro);
-  kvt::ConversionSettings settings;  // Ichitaro: every step of translateLine
+  kvt::TranslationOptions settings;  // Ichitaro: every step of translateLine
   for (auto _ : state) {
     std::int16_t carry = 0;
     benchmark::DoNotOptimize(

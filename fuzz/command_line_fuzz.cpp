@@ -14,7 +14,7 @@
 #include "driver/command_line.h"
 #include "driver/naming.h"
 #include "driver/run_state.h"
-#include "driver/settings.h"
+#include "converter/settings.h"
 #include "fuzz_check.h"
 #include "text/sjis.h"
 

@@ -33,9 +33,10 @@
 #include "driver/line_reader.h"
 #include "driver/naming.h"
 #include "driver/run_state.h"
-#include "driver/settings.h"
+#include "converter/settings.h"
 #include "fuzz_check.h"
-#include "input/input_kind.h"
+#include "driver/input_kind.h"
+#include "input/line_cleanup.h"
 
 namespace {
 

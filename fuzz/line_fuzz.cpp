@@ -16,8 +16,11 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/line_work.h"
+#include "converter/settings.h"
+#include "document_strings.h"
 #include "fuzz_check.h"
-#include "input/input_kind.h"
+#include "input/line_cleanup.h"
 #include "input/symbol_substitution.h"
 #include "output/line_shaping.h"
 #include "text/kvt_error.h"
@@ -26,6 +29,9 @@
 #include "translate/code_tables.h"
 #include "translate/kana_convert.h"
 #include "translate/line_translator.h"
+#include "translate/space_cut.h"
+#include "translate/space_markers.h"
+#include "translate/spelling_rules.h"
 
 namespace {
 
@@ -272,7 +278,7 @@ void runMode(std::string_view raw, std::uint8_t flags, OutputMode mode,
   std::string out;
   std::int16_t carryBefore = carry;
   try {
-    out = kvt::translateLine(line, carry, settings, words, greek);
+    out = kvt::translateLine(line, carry, kvt::translationOptions(settings), words, greek);
   } catch (const kvt::KvtError& e) {
     CHECK(e.code() == kvt::kErrIllegalFunctionCall);  // a damaged double-byte character
     return;

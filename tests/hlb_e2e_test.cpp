@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "e2e_support.h"
-#include "input/hlb_test_fixtures.h"
+#include "hlb/hlb_test_fixtures.h"
 
 namespace kvt {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/settings.h"
+#include "converter/settings.h"
 
 namespace kvt {
 

@@ -1,14 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console: one line per message, Shift-JIS text shown in the terminal's
 // encoding, progress on standard output and failures on standard error.
 #ifndef KVT_DRIVER_CONSOLE_H_
 #define KVT_DRIVER_CONSOLE_H_
 
-#include <iconv.h>
-
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
+
+#include "text/sjis_to_utf8.h"
 
 namespace kvt {
 
@@ -19,32 +19,6 @@ ConsoleEncoding consoleEncodingForCodeset(std::string_view codeset);
 
 // The encoding of the current LC_CTYPE locale (setlocale must have run).
 ConsoleEncoding consoleEncodingFromLocale();
-
-// Whether the current LC_CTYPE locale's codeset is UTF-8, so that the command
-// line holds UTF-8 text.
-bool localeIsUtf8();
-
-// Shift-JIS (code page 932) to UTF-8. Every byte that cannot be decoded,
-// such as each byte of the space marker 0xFC 0xFC, becomes one U+FFFD, so no
-// text is ever lost.
-class SjisToUtf8 {
- public:
-  SjisToUtf8();
-  ~SjisToUtf8();
-  SjisToUtf8(const SjisToUtf8&) = delete;
-  SjisToUtf8& operator=(const SjisToUtf8&) = delete;
-
-  std::string convert(std::string_view sjis);
-  // The same, handed to `write` in pieces of at most a few times kPieceBytes,
-  // so that a long line needs no buffer of its size. The pieces put together
-  // are convert(sjis).
-  void convert(std::string_view sjis, const std::function<void(std::string_view)>& write);
-
-  static constexpr std::size_t kPieceBytes = 16 * 1024;
-
- private:
-  iconv_t cd_;
-};
 
 class Console {
  public:

@@ -1,6 +1,7 @@
 #include "driver/driver.h"
 
 #include <sys/stat.h>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -20,9 +21,11 @@
 #include "driver/messages.h"
 #include "driver/naming.h"
 #include "driver/run_state.h"
-#include "driver/settings.h"
+#include "converter/settings.h"
 #include "driver/table_files.h"
-#include "input/input_kind.h"
+#include "driver/input_kind.h"
+#include "driver/pre_conversion.h"
+#include "driver/same_file.h"
 #include "input/symbol_substitution.h"
 #include "output/ichitaro_files.h"
 #include "output/line_shaping.h"
@@ -31,7 +34,9 @@
 #include "text/line_buffer.h"
 #include "text/sjis.h"
 #include "translate/code_tables.h"
-#include "translate/line_translator.h"
+#include "translate/space_cut.h"
+#include "translate/word_list.h"
+#include "input/line_cleanup.h"
 
 namespace kvt {
 
@@ -52,12 +57,6 @@ constexpr std::string_view kEndOfFileByte = "\x1A";
 bool pathExists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
-}
-
-bool sameFile(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
 }
 
 // One run of the program: the records that live for the whole run and the

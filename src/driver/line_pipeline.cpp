@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "driver/line_pipeline.h"
 
 #include <pthread.h>
@@ -8,7 +9,6 @@
 #include <system_error>
 #include <utility>
 
-#include "input/input_kind.h"
 #include "text/line_buffer.h"
 
 namespace kvt {
@@ -20,41 +20,6 @@ namespace {
 constexpr int kMaxWorkers = 12;
 
 }  // namespace
-
-LineWork::LineWork(const ConversionSettings& settings, const SymbolPairTable& pairTable,
-                   const WordList& wordList, std::string_view greekCellOrder)
-    : settings_(settings),
-      substituter_(pairTable, settings.outputMode),
-      translator_(settings, wordList, greekCellOrder) {}
-
-void LineWork::prepare(SjisString& line, bool ruledChecked) {
-  if (!ruledChecked && isRuledLine(line)) line.clear();
-  if (settings_.kanaInput) return;
-  if (settings_.inputKind == InputKind::Nabcc) foldNabccCaseInPlace(line);
-  prepareLine(line);
-  substituter_.substitute(line);
-}
-
-bool LineWork::translate(const SjisString& line, std::int16_t& foreignQuoteCarry,
-                         SjisString& outputLine) {
-  translator_.translate(line, foreignQuoteCarry, outputLine);
-  const bool empty = outputLine.empty();
-  cut(outputLine);
-  return empty;
-}
-
-bool LineWork::prepareAndTranslateTaking(SjisString& line, bool ruledChecked,
-                                         std::int16_t& foreignQuoteCarry, SjisString& outputLine) {
-  prepare(line, ruledChecked);
-  translator_.translateTaking(line, foreignQuoteCarry, outputLine);
-  const bool empty = outputLine.empty();
-  cut(outputLine);
-  return empty;
-}
-
-void LineWork::cut(SjisString& outputLine) const {
-  if (settings_.cutSpaces) applySpaceCut(outputLine, settings_.outputMode);
-}
 
 int workerThreadsForThisMachine() {
   int cores = 0;

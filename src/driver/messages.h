@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-#include "driver/settings.h"
+#include "converter/settings.h"
 
 namespace kvt {
 

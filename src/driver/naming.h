@@ -8,7 +8,7 @@
 #include <string>
 
 #include "driver/run_state.h"
-#include "driver/settings.h"
+#include "converter/settings.h"
 
 namespace kvt {
 

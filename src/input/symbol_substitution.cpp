@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "input/symbol_substitution.h"
 
 #include <algorithm>
@@ -187,33 +188,6 @@ void loadBuiltInPairs(SymbolPairTable& table) {
   table.pairs.clear();
   for (const BuiltInPair& pair : kBuiltInPairs) {
     table.pairs.push_back({SjisString(pair.brailleSequence), SjisString(pair.printText)});
-  }
-}
-
-void prepareLine(SjisString& inputLine) {
-  std::string_view t = trimRightView(trimLeftView(inputLine));
-  if (t.empty()) {
-    inputLine.clear();
-    return;
-  }
-  // The two end characters take no part in the uniform and frame tests.
-  if (t.size() > 3) t = t.substr(1, t.size() - 2);
-
-  if (t.size() > 3 && t.find_first_not_of(t[0]) == std::string_view::npos) {
-    inputLine.clear();
-    return;
-  }
-  if (t.size() > 5 && t.find("[O") != std::string_view::npos &&
-      t.find_first_not_of("[O ") == std::string_view::npos) {
-    inputLine.clear();
-  }
-
-  // Only the first run of five or more "3" cells (dots 2-5) is removed.
-  const std::size_t p = inputLine.find("33333");
-  if (p != SjisString::npos) {
-    std::size_t end = inputLine.find_first_not_of('3', p);
-    if (end == SjisString::npos) end = inputLine.size();
-    inputLine.erase(p, end - p);
   }
 }
 

@@ -1,5 +1,6 @@
-// Braille lines before translation: empty lines that carry no text, and replace
-// Braille symbol sequences by the print symbols they stand for.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Braille lines before translation: Braille symbol sequences replaced by the
+// print symbols they stand for.
 #ifndef KVT_INPUT_SYMBOL_SUBSTITUTION_H_
 #define KVT_INPUT_SYMBOL_SUBSTITUTION_H_
 
@@ -8,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/settings.h"
+#include "text/conversion_modes.h"
 #include "text/presence_filter.h"
 #include "text/sjis.h"
 
@@ -28,9 +29,6 @@ struct SymbolPairTable {
 
 // Sets the 32 built-in pairs (replacing whatever the table held).
 void loadBuiltInPairs(SymbolPairTable& table);
-
-// Empties blank, uniform and frame lines; removes the first run of five or more "3".
-void prepareLine(SjisString& inputLine);
 
 // Appends a space and applies every pair; nothing at all for HalfKatakana output.
 void substituteSymbols(SjisString& inputLine, const SymbolPairTable& table, OutputMode outputMode);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "input/symbol_substitution.h"
 
 #include <gtest/gtest.h>
@@ -311,35 +312,6 @@ TEST(SubstituteSymbolsTest, ManyPairsMatchTheRepeatFromStartLoop) {
     }
     ASSERT_EQ(substituted(tableWith(filePairs), input), expected)
         << '"' << input << "\" with " << pairs;
-  }
-}
-
-TEST(PrepareLineTest, Rules) {
-  const Case cases[] = {
-      {"", ""},
-      {"   ", ""},
-      {"\x81\x40\x81\x40", ""},  // full-width spaces
-      {" \x81\x40 ", ""},
-      {"777777", ""},        // uniform: six equal bytes
-      {"77777", "77777"},    // five are kept
-      {"  77777777  ", ""},  // trimmed before the test
-      {"A------B", ""},      // the two end characters do not count
-      {"A    B", ""},        // four spaces between two characters
-      {"A   B", "A   B"},
-      {"[O[O[O[O", ""},        // frame line of 8 bytes
-      {"[O[O[O[", "[O[O[O["},  // 7 bytes are kept
-      {"X[O [O [X", ""},
-      {"\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0",  // repeated double-byte characters
-       "\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0"},
-      {" [0LRU ", " [0LRU "},          // the line itself is not trimmed
-      {"33333", ""},                   // emptied by removing the run
-      {"A333333B33333C", "AB33333C"},  // only the first run
-      {"A3333BC", "A3333BC"},          // a run of four stays
-  };
-  for (const Case& c : cases) {
-    SjisString line = c.input;
-    prepareLine(line);
-    EXPECT_EQ(line, c.expected) << '"' << c.input << '"';
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "text/fd_io.h"
 #include "text/kvt_error.h"
 
 namespace kvt {
@@ -51,15 +52,8 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::writeThrough(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0) {
-      // A signal never cuts a line short: the abort is taken between lines.
-      if (errno == EINTR) continue;
-      raiseErrno(errno, "write " + path_);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  // A signal never cuts a line short: the abort is taken between lines.
+  if (!writeAll(fd_, bytes)) raiseErrno(errno, "write " + path_);
 }
 
 void OutputFile::write(std::string_view bytes) {

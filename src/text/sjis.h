@@ -1,7 +1,7 @@
-// Shift-JIS byte strings and the operations on them. Positions and lengths
-// count from 1, in bytes for the byte operations and in characters for the
-// char* operations. An argument outside an operation's range throws
-// KvtError(kErrIllegalFunctionCall), error 5.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Shift-JIS byte strings and the operations on them that the program uses.
+// Offsets count from 0. A damaged double-byte character met where a character
+// code is needed throws KvtError(kErrIllegalFunctionCall).
 //
 // A character is one byte, or a lead byte (0x81-0x9F, 0xE0-0xFC) with the byte
 // after it; a lead byte that is the last byte of a string is a character alone.
@@ -47,37 +47,22 @@ inline std::size_t countBytesFrom(std::string_view s, unsigned char limit) {
 bool isCharStart(std::string_view s, std::size_t at);
 
 // --- Byte operations -------------------------------------------------------
-long byteLength(std::string_view s);
-SjisString left(std::string_view s, long n);
-SjisString right(std::string_view s, long n);
-SjisString mid(std::string_view s, long start);
-SjisString mid(std::string_view s, long start, long n);
-long find(std::string_view s, std::string_view pattern);
-long find(long start, std::string_view s, std::string_view pattern);
 // Whole characters only: a trail byte 0x81 followed by 0x40 is not a full-width space.
 SjisString trimLeft(std::string_view s);
 SjisString trimRight(std::string_view s);
 // The same without a copy: the part of s that trimLeft / trimRight keep.
 std::string_view trimLeftView(std::string_view s);
 std::string_view trimRightView(std::string_view s);
-SjisString spaces(long n);
+// Single bytes a-z become A-Z and full-width ａ-ｚ become Ａ-Ｚ; no byte moves.
 SjisString upperCase(std::string_view s);
-bool compare(std::string_view a, std::string_view b);
-void overwrite(SjisString& target, long start, long n, std::string_view r);
 
 // Bytes of leading white space (0x20 and the full-width space 0x81 0x40).
 long indentation(std::string_view s);
 
 // --- Character operations --------------------------------------------------
-long charCount(std::string_view s);
-SjisString charMid(std::string_view s, long start, long n);
-long charFind(std::string_view s, std::string_view pattern);
-long charFind(long start, std::string_view s, std::string_view pattern);
-int charCode(std::string_view s);
-SjisString charFromCode(int code);
-void charReplace(SjisString& target, long start, long n, std::string_view r);
+// Each single byte that has a full-width form becomes it; every other
+// character is copied unchanged.
 SjisString toFullWidth(std::string_view s);
-SjisString toHalfWidth(std::string_view s);
 
 // The serial code numbering as plain arithmetic on a Shift-JIS code (lead byte
 // high): 256 for 0x8140, counting the valid trail bytes 0x40-0x7E and 0x80-0xFC
@@ -103,13 +88,14 @@ static_assert(sjisOfSerialCode(256) == 0x8140 && sjisOfSerialCode(11535) == 0xFC
 static_assert(sjisOfSerialCode(serialCodeOf(0x9F80)) == 0x9F80);
 
 namespace internal {
-// Throws error 5; out of line, for the inline operations.
+// Throws KvtError(kErrIllegalFunctionCall); out of line, for the inline operations.
 [[noreturn]] void illegalCharacterCode(const char* what);
 }  // namespace internal
 
 inline bool isValidTrail(unsigned char t) { return t >= 0x40 && t <= 0xFC && t != 0x7F; }
 
-// Serial code of the character at byte offset `at` (0-based); error 5 as charCode.
+// Serial code of the character at byte offset `at` (0-based); a damaged
+// double-byte character throws KvtError(kErrIllegalFunctionCall).
 // Inline: the batch-input shaping asks it for every character.
 inline int charCodeAt(std::string_view s, std::size_t at) {
   if (at >= s.size()) internal::illegalCharacterCode("charCode: no character there");
@@ -119,9 +105,6 @@ inline int charCodeAt(std::string_view s, std::size_t at) {
   if (!isValidTrail(trail)) internal::illegalCharacterCode("charCode: invalid trail byte");
   return serialCodeOf(static_cast<std::uint16_t>(lead << 8 | trail));
 }
-
-// Appends charFromCode(code) to out; error 5 as charFromCode.
-void appendCharFromCode(SjisString& out, int code);
 
 // The width conversions one character at a time: the serial code of the
 // full-width form that toFullWidth gives the single byte b, and the single byte

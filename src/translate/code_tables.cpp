@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "translate/code_tables.h"
 
 #include <array>
@@ -5,15 +6,6 @@
 
 namespace kvt {
 namespace {
-
-// Indexed by cell number - 1. Kana entries are half-width katakana bytes
-// (0xA6 and above); the prefix and symbol cells stand for themselves.
-constexpr std::array<std::uint8_t, 64> kKanaCellTable = {
-    0x20, 0xCE, 0x22, 0x23, 0xB9, 0xB8, 0xCD, 0xDC, 0xD0, 0xD3, 0xB6, 0xD5, 0x2C,
-    0x2D, 0x2E, 0xD4, 0xDD, 0xAF, 0x32, 0xB0, 0x34, 0x35, 0x36, 0x37, 0x38, 0xA6,
-    0xBB, 0x3B, 0xB7, 0xD2, 0xD6, 0xBD, 0x40, 0xB1, 0xB2, 0xB3, 0xD9, 0xD7, 0xB4,
-    0xDA, 0xD8, 0xB5, 0xDB, 0xC5, 0xC6, 0xC7, 0xC2, 0xC0, 0xC8, 0xC3, 0xC1, 0xC9,
-    0xC4, 0xCA, 0xCB, 0xBF, 0xCC, 0xD1, 0xCF, 0xBA, 0xBC, 0xBE, 0x5E, 0x5F};
 
 // Indexed by cell number - 1. The three kana bytes (ﾎ, ﾞ, ﾝ) mark cells that
 // letter reading never writes.
@@ -44,8 +36,6 @@ constexpr std::array<std::string_view, kKanaOrderCount> kKanaOrderList = {
     "\xB4", "\xA6", "\xDD", "\xB3\xDE", "\xB6", "\xB6\xDE"};                        // 80-85
 
 }  // namespace
-
-unsigned char kanaCell(int number) { return kKanaCellTable[static_cast<std::size_t>(number - 1)]; }
 
 unsigned char letterCell(int number) {
   return kLetterCellTable[static_cast<std::size_t>(number - 1)];

@@ -1,19 +1,17 @@
-// The fixed Braille tables: what each NABCC cell means in kana reading and in
-// letter reading, the Greek letter cells, and the half-width forms of the 86
-// katakana in JIS order.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The translator's fixed tables: what each NABCC cell means in letter reading,
+// the Greek letter cells, and the half-width forms of the 86 katakana in JIS
+// order. The cells' kana reading is in text/braille_cells.h.
 #ifndef KVT_TRANSLATE_CODE_TABLES_H_
 #define KVT_TRANSLATE_CODE_TABLES_H_
 
 #include <string_view>
 
+#include "text/braille_cells.h"
+
 namespace kvt {
 
-// A cell is a single byte 0x20-0x5F (0x20 the empty cell); its number is byte - 0x1F.
-inline bool isCell(unsigned char c) { return c >= 0x20 && c <= 0x5F; }
-inline int cellNumber(unsigned char c) { return c - 0x1F; }
-
-// REQUIRES: 1 <= number <= 64.
-unsigned char kanaCell(int number);
+// What each cell means in letter reading. REQUIRES: 1 <= number <= 64.
 unsigned char letterCell(int number);
 
 // The Greek letters' cells in alphabetical order; the driver uses the empty

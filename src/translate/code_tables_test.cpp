@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "translate/code_tables.h"
 
 #include <gtest/gtest.h>
@@ -6,35 +7,6 @@
 
 namespace kvt {
 namespace {
-
-TEST(CodeTables, CellTest) {
-  EXPECT_TRUE(isCell(0x20));
-  EXPECT_TRUE(isCell(0x5F));
-  EXPECT_FALSE(isCell(0x60));
-  EXPECT_FALSE(isCell(0x1F));
-  EXPECT_FALSE(isCell(0x0C));
-  EXPECT_FALSE(isCell(0xB1));
-  EXPECT_EQ(cellNumber(' '), 1);
-  EXPECT_EQ(cellNumber('_'), 64);
-}
-
-TEST(CodeTables, KanaCellsOfPrefixAndSymbolCellsAreThemselves) {
-  for (char c : std::string("\"#,-.245678;@^_")) {
-    EXPECT_EQ(kanaCell(cellNumber(c)), static_cast<unsigned char>(c)) << c;
-  }
-  EXPECT_EQ(kanaCell(cellNumber('1')), 0xAF);  // ｯ
-  EXPECT_EQ(kanaCell(cellNumber('3')), 0xB0);  // ｰ
-  EXPECT_EQ(kanaCell(cellNumber('A')), 0xB1);  // ｱ
-  EXPECT_EQ(kanaCell(cellNumber('[')), 0xBA);  // ｺ
-  EXPECT_EQ(kanaCell(cellNumber('0')), 0xDD);  // ﾝ
-}
-
-TEST(CodeTables, EveryKanaEntryIsKanaOrItsOwnCell) {
-  for (int n = 1; n <= 64; ++n) {
-    unsigned char k = kanaCell(n);
-    EXPECT_TRUE(k >= 0xA6 || k == n + 0x1F) << n;
-  }
-}
 
 TEST(CodeTables, LetterCells) {
   struct {

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "driver/settings.h"
+#include "text/conversion_modes.h"
 #include "text/sjis.h"
 
 namespace kvt {

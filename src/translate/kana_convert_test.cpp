@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "translate/kana_convert.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "document_strings.h"
 #include "text/kvt_error.h"
 
 namespace kvt {

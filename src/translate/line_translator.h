@@ -1,41 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One input line to one output line: translation, kana orthography, the output
-// form, the Ichitaro space markers; and the space cut of switch C.
+// form and the Ichitaro space markers.
 #ifndef KVT_TRANSLATE_LINE_TRANSLATOR_H_
 #define KVT_TRANSLATE_LINE_TRANSLATOR_H_
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
-#include "driver/settings.h"
+#include "text/conversion_modes.h"
 #include "text/sjis.h"
+#include "translate/word_list.h"
 
 namespace kvt {
 
-// Stands for a full-width space in Ichitaro output.
-inline constexpr std::string_view kSpaceMarker = "\xFC\xFC";
-
-// Words kept in katakana, in half-width katakana: two built in, then up to 100
-// from "KVT-M.TBL".
-struct WordList {
-  static constexpr int kMaxWords = 102;
-  std::vector<SjisString> words = {"\xCB\xDF\xAD\xB0", "\xCB\xAD\xB0"};  // ﾋﾟｭｰ, ﾋｭｰ
+// What a line's translation depends on, of a run's settings.
+struct TranslationOptions {
+  OutputMode outputMode = OutputMode::Ichitaro;
+  HalfWidthMode halfWidthMode = HalfWidthMode::None;
+  bool kanaInput = false;         // the lines are kana text, not Braille
+  bool directConversion = false;  // no orthography rules, no right trim
 };
 
 // Returns outputLine for inputLine (already cleaned and substituted for Braille
 // input). `greekCellOrder` as for translateBrailleLine.
 SjisString translateLine(std::string_view inputLine, std::int16_t& foreignQuoteCarry,
-                         const ConversionSettings& settings, const WordList& wordList,
+                         const TranslationOptions& options, const WordList& wordList,
                          std::string_view greekCellOrder);
 
 // translateLine for the lines of one run. It keeps its working text from line
 // to line, so that once that has grown to the longest line, a line costs no
-// allocation. The arguments must outlive it.
+// allocation. The word list must outlive it.
 class LineTranslator {
  public:
-  LineTranslator(const ConversionSettings& settings, const WordList& wordList,
+  LineTranslator(const TranslationOptions& options, const WordList& wordList,
                  std::string_view greekCellOrder)
-      : settings_(settings), wordList_(wordList), greekCellOrder_(greekCellOrder) {}
+      : options_(options), wordList_(wordList), greekCellOrder_(greekCellOrder) {}
 
   // Writes translateLine's result into outputLine (its capacity is reused).
   // REQUIRES: outputLine does not hold the bytes of inputLine.
@@ -55,17 +54,11 @@ class LineTranslator {
   void finishLine(SjisString& outputLine);
   void makeOutput(SjisString& outputLine);
 
-  const ConversionSettings& settings_;
+  const TranslationOptions options_;
   const WordList& wordList_;
   std::string_view greekCellOrder_;
   SjisString kana_;  // the half-width kana text before its output form
 };
-
-// The orthography rules, in order, on half-width translator output.
-void postProcessKana(SjisString& outputLine, const WordList& wordList);
-
-// Switch C: a run of k spaces keeps k div 2 of them.
-void applySpaceCut(SjisString& outputLine, OutputMode outputMode);
 
 }  // namespace kvt
 

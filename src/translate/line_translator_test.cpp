@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "translate/line_translator.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "translate/code_tables.h"
+#include "translate/space_markers.h"
 #include "unit_support.h"
 
 namespace kvt {
@@ -21,118 +23,36 @@ struct Case {
   const char* expected;  // UTF-8
 };
 
-TEST(PostProcessKana, OrthographyRules) {
-  const Case cases[] = {
-      // Long vowel after an o- or u-row kana.
-      {"ｺｰ", "ｺｳ"},
-      {"ｺﾞｰ", "ｺﾞｳ"},
-      {"ﾎﾟｰ", "ﾎﾟｳ"},
-      {"ﾁｭｰ", "ﾁｭｳ"},
-      {"ｶｰ ｹｰ ﾙｰ", "ｶｰ ｹｰ ﾙｰ"},
-      {"ｺｰｰ", "ｺｳｰ"},
-      {"ｰｺ", "ｰｺ"},
-      {"ﾞｰ", "ﾞｰ"},
-      // Sokuon after a space.
-      {" ｯｯﾀ", " ･･ﾀ"},
-      {"ｱ ｯ ｯｲ", "ｱ ･ ･ｲ"},
-      {"ｱｯﾀ", "ｱｯﾀ"},
-      // The particle は.
-      {"ｺﾚﾜ ", "ｺﾚﾊ "},
-      {"ｺﾚﾜ､", "ｺﾚﾊ､"},
-      {"ｱﾉ ﾃﾞﾝﾜ ", "ｱﾉ ﾃﾞﾝﾜ "},
-      {"ﾃﾞﾝﾜ ", "ﾃﾞﾝﾊ "},
-      {"ﾜ ﾜ､", "ﾜ ﾊ､"},
-      // The particle へ.
-      {"ｴ ", "ﾍ "},
-      {"ｶﾞｯｺｳｴ､", "ｶﾞｯｺｳﾍ､"},
-      {"ｲｴﾉ ｲｴﾉ､ｲｴﾊ ｲｴﾊ､", "ｲﾍﾉ ｲﾍﾉ､ｲﾍﾊ ｲﾍﾊ､"},
-      {"ｴﾉ  ｴﾉ ､ｴﾉ ﾏｴﾉ ", "ｴﾉ  ｴﾉ ､ｴﾉ ﾏｴﾉ "},
-      {"ｲｴﾜ ", "ｲﾍﾊ "},  // は first, then へ before it
-  };
-  const WordList words;
-  for (const Case& c : cases) {
-    SjisString line = sj(c.input);
-    postProcessKana(line, words);
-    EXPECT_EQ(line, sj(c.expected)) << c.input;
-  }
-}
-
-// The rules look at the characters before a kana, not at the bytes: a
-// double-byte character whose trail byte equals a kana (0x88 0xCF ends in ﾏ,
-// 0x88 0xB5 in ｵ, 0x88 0xDE in ﾞ, 0x88 0xDC in ﾜ) is not that kana.
-TEST(PostProcessKana, LooksBackByCharacter) {
-  struct Row {
-    std::string input, expected;  // Shift-JIS
-  };
-  const std::string kAi = "\x88\x9F";  // 亜
-  const Row rows[] = {
-      {kAi + sj("ｺｰ"), kAi + sj("ｺｳ")},
-      {kAi + sj("ｰ"), kAi + sj("ｰ")},
-      {sj("ｺﾞｰ") + kAi, sj("ｺﾞｳ") + kAi},
-      {"\x88\xB5" + sj("ｰ"), "\x88\xB5" + sj("ｰ")},
-      {sj("ｺ") + "\x88\xDE" + sj("ｰ"), sj("ｺ") + "\x88\xDE" + sj("ｰ")},
-      {kAi + sj(" ﾃﾞﾝﾜ "), kAi + sj(" ﾃﾞﾝﾜ ")},
-      {kAi + sj("ﾃﾞﾝﾜ "), kAi + sj("ﾃﾞﾝﾊ ")},
-      {sj("　ﾃﾞﾝﾜ "), sj("　ﾃﾞﾝﾊ ")},
-      {"\x88\xDC ", "\x88\xDC "},
-      {kAi + sj("ｴﾉ "), kAi + sj("ﾍﾉ ")},
-      {"\x88\xCF" + sj("ｴﾉ "), "\x88\xCF" + sj("ﾍﾉ ")},
-      {sj("ﾏｴﾉ") + kAi + sj("ｴ､"), sj("ﾏｴﾉ") + kAi + sj("ﾍ､")},
-  };
-  const WordList words;
-  for (const Row& row : rows) {
-    SjisString line = row.input;
-    postProcessKana(line, words);
-    EXPECT_EQ(line, row.expected) << ::testing::PrintToString(row.input);
-  }
-}
-
-TEST(PostProcessKana, ListedWordsKeepTheirSpelling) {
-  WordList words;
-  words.words.push_back(sj("ｺｰﾋｰ"));
-  const Case cases[] = {
-      {"ﾋﾟｭｰ", "ピュー"},
-      {"ﾋｭｰﾋｭｰ ﾄ", "ヒューヒュー ﾄ"},
-      {"ｱﾂｲ ｺｰﾋｰｴ ", "ｱﾂｲ コーヒーﾍ "},
-      {"ｺｰﾋｰｺｰﾋｰ", "コーヒーコーヒー"},
-  };
-  for (const Case& c : cases) {
-    SjisString line = sj(c.input);
-    postProcessKana(line, words);
-    EXPECT_EQ(line, sj(c.expected)) << c.input;
-  }
-}
-
-ConversionSettings settingsFor(OutputMode mode) {
-  ConversionSettings settings;
+TranslationOptions settingsFor(OutputMode mode) {
+  TranslationOptions settings;
   settings.outputMode = mode;
   return settings;
 }
 
-SjisString translate(std::string_view line, const ConversionSettings& settings) {
+SjisString translate(std::string_view line, const TranslationOptions& settings) {
   std::int16_t carry = 0;
   return translateLine(line, carry, settings, WordList{}, kGreekCellOrder);
 }
 
 TEST(TranslateLine, OutputForms) {
-  const ConversionSettings hiragana = settingsFor(OutputMode::HiraganaText);
+  const TranslationOptions hiragana = settingsFor(OutputMode::HiraganaText);
   EXPECT_EQ(translate("[0LRU ", hiragana), sj("こんにちは"));
   EXPECT_EQ(translate("'*:3 ]0]B ", hiragana), sj("わかさー　せんせい"));
   EXPECT_EQ(translate("", hiragana), "");
   EXPECT_EQ(translate("[0LRU", settingsFor(OutputMode::HalfKatakana)), sj("ｺﾝﾆﾁﾊ"));
   EXPECT_EQ(translate("[0LRU' ", settingsFor(OutputMode::Ichitaro)), sj("こんにちはは"));
 
-  ConversionSettings direct = settingsFor(OutputMode::Ichitaro);
+  TranslationOptions direct = settingsFor(OutputMode::Ichitaro);
   direct.directConversion = true;
   EXPECT_EQ(translate("[0LRU' ", direct), sj("こんにちはわ") + kMarker);
 
-  ConversionSettings digits = hiragana;
+  TranslationOptions digits = hiragana;
   digits.halfWidthMode = HalfWidthMode::DigitsOnly;
   EXPECT_EQ(translate("#AB;AB ", digits), sj("12ａｂ"));
 }
 
 TEST(TranslateLine, KanaInputIsNotTranslated) {
-  ConversionSettings settings = settingsFor(OutputMode::HiraganaText);
+  TranslationOptions settings = settingsFor(OutputMode::HiraganaText);
   settings.kanaInput = true;
   EXPECT_EQ(translate(sj("ｺﾚﾜ ﾃﾞﾝﾜ ﾃﾞｽ"), settings), sj("これは　でんわ　です"));
   EXPECT_EQ(translate(sj("ｺｴ"), settings), sj("こえ"));  // no appended space, no particle
@@ -141,13 +61,13 @@ TEST(TranslateLine, KanaInputIsNotTranslated) {
 // translateTaking gives translate's output and leaves the input empty, for
 // kana input (whose bytes it takes) and Braille input, short and long lines.
 TEST(TranslateLine, TakingTheInputGivesTheSameOutput) {
-  ConversionSettings braille = settingsFor(OutputMode::Ichitaro);
-  ConversionSettings kana = braille;
+  TranslationOptions braille = settingsFor(OutputMode::Ichitaro);
+  TranslationOptions kana = braille;
   kana.kanaInput = true;
   std::string longCells;
   while (longCells.size() < (2 << 20)) longCells += "[0LRU ";
   struct Row {
-    const ConversionSettings& settings;
+    const TranslationOptions& settings;
     std::string line;
   };
   const Row rows[] = {{braille, "[0LRU' "}, {braille, longCells}, {kana, sj("ｺﾚﾜ　　ﾃﾞﾝﾜ")}};
@@ -166,7 +86,7 @@ TEST(TranslateLine, TakingTheInputGivesTheSameOutput) {
 }
 
 TEST(TranslateLine, CarriesTheForeignQuotation) {
-  const ConversionSettings settings = settingsFor(OutputMode::HalfKatakana);
+  const TranslationOptions settings = settingsFor(OutputMode::HalfKatakana);
   std::int16_t carry = 0;
   EXPECT_EQ(translateLine("8A", carry, settings, WordList{}, ""), "a");
   EXPECT_EQ(carry, 1);
@@ -175,7 +95,7 @@ TEST(TranslateLine, CarriesTheForeignQuotation) {
 }
 
 TEST(TranslateLine, IchitaroSpaceMarkers) {
-  ConversionSettings settings = settingsFor(OutputMode::Ichitaro);
+  TranslationOptions settings = settingsFor(OutputMode::Ichitaro);
   settings.kanaInput = true;
   EXPECT_EQ(translate(sj("あ　　　い"), settings),
             sj("あ") + kMarker + sj("　") + kMarker + sj("い"));
@@ -183,31 +103,6 @@ TEST(TranslateLine, IchitaroSpaceMarkers) {
   // A trail byte 0x81 before "@" is no full-width space.
   settings.halfWidthMode = HalfWidthMode::AlphanumericsAndSymbols;
   EXPECT_EQ(translate("\x8A\x81@", settings), "\x8A\x81@");
-}
-
-TEST(ApplySpaceCut, KeepsHalfOfEveryRun) {
-  struct Row {
-    OutputMode mode;
-    std::string line;
-    std::string expected;
-  };
-  const Row rows[] = {
-      {OutputMode::HiraganaText, sj("あ　　　い"), sj("あ　い")},
-      {OutputMode::HiraganaText, sj("あ　い う"), sj("あいう")},
-      {OutputMode::HalfKatakana, "a   b", "a b"},
-      {OutputMode::HalfKatakana, "a  b", "a b"},
-      {OutputMode::HalfKatakana, "a b ", "ab"},
-      {OutputMode::HalfKatakana, "", ""},
-      {OutputMode::Ichitaro, sj("あ") + kMarker + sj("　") + kMarker + sj("い"), sj("あ　い")},
-      {OutputMode::Ichitaro, sj("あ") + kMarker, sj("あ")},
-      // 0xFC 0xFC across two characters is no marker.
-      {OutputMode::Ichitaro, "\xE0\xFC\xFC\x40", "\xE0\xFC\xFC\x40"},
-  };
-  for (const Row& row : rows) {
-    SjisString line = row.line;
-    applySpaceCut(line, row.mode);
-    EXPECT_EQ(line, row.expected) << static_cast<int>(row.mode) << " " << row.line;
-  }
 }
 
 }  // namespace

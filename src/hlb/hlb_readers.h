@@ -1,16 +1,8 @@
-// The outside converter hlb: Braille files of several kinds to the NABCC text
-// file that kvt reads.
-//
-// Usage: hlb INPUT OUTPUT [/T] [/P]
-//   /T  write NABCC text: upper-case cells 0x20-0x5F, CR LF after each line.
-//       Without it the output is a BSE file (512-byte header, then the same
-//       lines), the intermediate form that kvt's switch L passes through.
-//   /P  drop the page-number line (the first line of each page) of BES/BET input;
-//       by default it is kept as an ordinary Braille line.
-// Exit status: 0 converted, 1 the input could not be read or converted (no output
-// file is written), 2 wrong arguments.
-#ifndef KVT_INPUT_HLB_CONVERT_H_
-#define KVT_INPUT_HLB_CONVERT_H_
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The readers of the outside converter hlb: Braille files of several kinds to
+// the NABCC text lines that kvt reads.
+#ifndef KVT_HLB_HLB_READERS_H_
+#define KVT_HLB_HLB_READERS_H_
 
 #include <cstddef>
 #include <string>
@@ -18,9 +10,6 @@
 #include <vector>
 
 namespace kvt {
-
-// Runs hlb with the process arguments (INPUT OUTPUT [/T]); returns the exit status.
-int runHlb(int argc, char** argv);
 
 namespace hlb {
 
@@ -73,4 +62,4 @@ std::string formatOutput(const std::vector<std::string>& lines, bool textOutput)
 
 }  // namespace kvt
 
-#endif  // KVT_INPUT_HLB_CONVERT_H_
+#endif  // KVT_HLB_HLB_READERS_H_

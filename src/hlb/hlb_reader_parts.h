@@ -1,6 +1,6 @@
 // The readers of hlb's input layouts; each appends to a Conversion.
-#ifndef KVT_INPUT_HLB_READERS_H_
-#define KVT_INPUT_HLB_READERS_H_
+#ifndef KVT_HLB_HLB_READER_PARTS_H_
+#define KVT_HLB_HLB_READER_PARTS_H_
 
 #include <cstddef>
 #include <string>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "input/hlb_convert.h"
+#include "hlb/hlb_readers.h"
 
 namespace kvt::hlb {
 
@@ -38,4 +38,4 @@ void readBseFile(std::string_view data, Conversion& conversion);
 
 }  // namespace kvt::hlb
 
-#endif  // KVT_INPUT_HLB_READERS_H_
+#endif  // KVT_HLB_HLB_READER_PARTS_H_

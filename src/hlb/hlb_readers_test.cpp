@@ -1,11 +1,11 @@
-#include "input/hlb_convert.h"
+#include "hlb/hlb_readers.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "input/hlb_test_fixtures.h"
+#include "hlb/hlb_test_fixtures.h"
 
 namespace kvt::hlb {
 namespace {

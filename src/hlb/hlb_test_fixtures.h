@@ -1,7 +1,7 @@
 // Test fixtures for hlb, built from NABCC cells: Unicode Braille text, BES/BET
 // files and BSE files. Only the tests include this header.
-#ifndef KVT_INPUT_HLB_TEST_FIXTURES_H_
-#define KVT_INPUT_HLB_TEST_FIXTURES_H_
+#ifndef KVT_HLB_HLB_TEST_FIXTURES_H_
+#define KVT_HLB_HLB_TEST_FIXTURES_H_
 
 #include <cstddef>
 #include <stdexcept>
@@ -93,4 +93,4 @@ inline std::string bseFile(std::string_view title, std::string_view author,
 
 }  // namespace kvt::hlb::fixtures
 
-#endif  // KVT_INPUT_HLB_TEST_FIXTURES_H_
+#endif  // KVT_HLB_HLB_TEST_FIXTURES_H_

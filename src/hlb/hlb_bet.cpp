@@ -15,7 +15,7 @@
 // The first Braille line of every page is its page-number line.
 #include <string>
 
-#include "input/hlb_readers.h"
+#include "hlb/hlb_reader_parts.h"
 
 namespace kvt::hlb {
 

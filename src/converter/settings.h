@@ -1,17 +1,14 @@
-// The switch settings of one run and the enumerations that the subsystems share.
-#ifndef KVT_DRIVER_SETTINGS_H_
-#define KVT_DRIVER_SETTINGS_H_
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The switch settings of one conversion.
+#ifndef KVT_CONVERTER_SETTINGS_H_
+#define KVT_CONVERTER_SETTINGS_H_
+
+#include "text/conversion_modes.h"
 
 namespace kvt {
 
 // Kind of the input file. The numbers matter: inputs below Nabcc may be pre-converted.
 enum class InputKind { Auto = 0, Convert = 1, Nabcc = 2, Print = 3 };
-
-// Kind of output; also the index of the completion message.
-enum class OutputMode { Ichitaro = 0, HiraganaText = 1, HalfKatakana = 2 };
-
-// Switches H and A: which full-width characters become half-width in full-width output.
-enum class HalfWidthMode { None = 0, DigitsOnly = 1, AlphanumericsAndSymbols = 2 };
 
 struct ConversionSettings {
   InputKind inputKind = InputKind::Auto;
@@ -26,4 +23,4 @@ struct ConversionSettings {
 
 }  // namespace kvt
 
-#endif  // KVT_DRIVER_SETTINGS_H_
+#endif  // KVT_CONVERTER_SETTINGS_H_

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "input/hlb_readers.h"
+#include "hlb/hlb_reader_parts.h"
 
 namespace kvt::hlb {
 

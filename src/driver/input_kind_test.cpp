@@ -1,4 +1,5 @@
-#include "input/input_kind.h"
+#include "driver/input_kind.h"
+#include "driver/pre_conversion.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -23,36 +24,6 @@ struct Case {
   const char* expected;
 };
 
-TEST(ClearRuledLineTest, Rules) {
-  const Case cases[] = {
-      {"------", ""},
-      {"-----", "-----"},
-      {"  7------7  ", ""},  // ends may differ, white space is trimmed
-      {"--=---", "--=---"},
-      {"\x81\x40------\x81\x40", ""},  // full-width spaces
-      {"\x82\xA0\x82\xA0\x82\xA0\x82\xA0", "\x82\xA0\x82\xA0\x82\xA0\x82\xA0"},  // byte by byte
-      {" [0LRU ", " [0LRU "},  // kept with its white space
-      {"", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(clearRuledLine(c.input), c.expected) << c.input;
-}
-
-TEST(FoldNabccCaseTest, Rules) {
-  const Case cases[] = {
-      {"ab{", "AB["},
-      {"`|}~\x7F", "@\\]^_"},
-      {"\xB1\xB2", "\xB1\xB2"},  // half-width katakana
-      {"\x88\x9F", "\x88\x9F"},  // kanji
-      {"\x83\x61"
-       "a",
-       "\x83\x61"
-       "A"},  // a trail byte 0x61 is not a cell
-      {"", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(foldNabccCase(c.input), c.expected) << c.input;
-}
-
-// A working directory with the fake hlb first on PATH, restored afterwards.
 class PrepareInputTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One logical input line's way to the line that is written.
+#ifndef KVT_CONVERTER_LINE_WORK_H_
+#define KVT_CONVERTER_LINE_WORK_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "converter/settings.h"
+#include "input/symbol_substitution.h"
+#include "text/sjis.h"
+#include "translate/line_translator.h"
+#include "translate/word_list.h"
+
+namespace kvt {
+
+// The part of the settings that the translation of a line depends on.
+TranslationOptions translationOptions(const ConversionSettings& settings);
+
+// One line's way from the input to the output text: ruled lines, case folding
+// (NABCC), blank lines and symbol substitution (Braille), translation and the
+// space cut (switch C). The tables must outlive it.
+class LineWork {
+ public:
+  LineWork(const ConversionSettings& settings, const SymbolPairTable& pairTable,
+           const WordList& wordList, std::string_view greekCellOrder);
+
+  // The steps before translation, in place. They do not depend on other lines.
+  // A ruled line is emptied unless `ruledChecked` (the reader has done it).
+  void prepare(SjisString& line, bool ruledChecked);
+  // Translates a prepared line (kept) into outputLine, then applies the space
+  // cut. Returns whether the translation was empty (before the cut).
+  bool translate(const SjisString& line, std::int16_t& foreignQuoteCarry, SjisString& outputLine);
+  // prepare and translate, taking the line over (see LineTranslator::translateTaking).
+  bool prepareAndTranslateTaking(SjisString& line, bool ruledChecked,
+                                 std::int16_t& foreignQuoteCarry, SjisString& outputLine);
+
+ private:
+  void cut(SjisString& outputLine) const;
+
+  const ConversionSettings& settings_;
+  SymbolSubstituter substituter_;
+  LineTranslator translator_;
+};
+
+}  // namespace kvt
+
+#endif  // KVT_CONVERTER_LINE_WORK_H_

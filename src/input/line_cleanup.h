@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Braille lines before translation: ruled separator lines and lines that carry
+// no text are emptied, lower-case NABCC is folded, and a run of "3" cells is
+// removed.
+#ifndef KVT_INPUT_LINE_CLEANUP_H_
+#define KVT_INPUT_LINE_CLEANUP_H_
+
+#include <string_view>
+
+#include "text/sjis.h"
+
+namespace kvt {
+
+// The empty string for a ruled separator line, else the line itself.
+SjisString clearRuledLine(std::string_view line);
+// What clearRuledLine tests: more than five bytes once trimmed, and all but the
+// first and last of those one repeated byte.
+bool isRuledLine(std::string_view line);
+
+// Single bytes 0x60-0x7F become 0x40-0x5F; double-byte characters are copied.
+SjisString foldNabccCase(std::string_view line);
+// The same in place.
+void foldNabccCaseInPlace(SjisString& line);
+
+// Empties blank, uniform and frame lines; removes the first run of five or more "3".
+void prepareLine(SjisString& inputLine);
+
+}  // namespace kvt
+
+#endif  // KVT_INPUT_LINE_CLEANUP_H_

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// NABCC Braille cells and what each one means in kana reading: the table that
+// the translator reads cell by cell and that the line clean-up asks about.
+#ifndef KVT_TEXT_BRAILLE_CELLS_H_
+#define KVT_TEXT_BRAILLE_CELLS_H_
+
+namespace kvt {
+
+// A cell is a single byte 0x20-0x5F (0x20 the empty cell); its number is byte - 0x1F.
+inline bool isCell(unsigned char c) { return c >= 0x20 && c <= 0x5F; }
+inline int cellNumber(unsigned char c) { return c - 0x1F; }
+
+// The cell's kana reading: a half-width kana byte (0xA6 and above) for the 48
+// cells that spell a kana, else the cell itself (the empty cell, the prefix
+// cells and the symbol cells). REQUIRES: 1 <= number <= 64.
+unsigned char kanaCell(int number);
+
+}  // namespace kvt
+
+#endif  // KVT_TEXT_BRAILLE_CELLS_H_
