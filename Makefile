@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Quick start: `make run` builds and converts the bundled sample; `make test`
 # builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
 RELEASE_DIR ?= build/release

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Seeded generators of NABCC Braille text for the benchmarks: realistic
 // Japanese Braille lines, and the hostile shapes that would expose a per-line
 // operation that is not linear in the line's length.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the benchmark inputs: the realistic corpus and every hostile shape,
 // each in a directory of its own with the table files it needs and a .meta
 // file (shell assignments) that bench/run.sh reads.

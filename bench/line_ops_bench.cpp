@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Micro-benchmarks of the per-line operations, in bytes of input per second.
 // The "Realistic" cases run over a few thousand page-width lines; the "Long"
 // cases run one line of growing length, so a rate that falls as the line

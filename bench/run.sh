@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times whole kvt runs on a seeded 50 MB NABCC corpus against a plain
 # transcoder (iconv CP932 -> UTF-8) and cat, and the hostile input shapes
 # against the same corpus; prints median MB/s, the ratios, the cost per byte of

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Install rules (programs, manual pages, examples) and the Debian package.
 # `cmake --install BUILD --prefix DIR` installs under DIR; `cpack -G DEB` in the
 # build directory (or `make deb`) packages the same files under /usr.
@@ -44,6 +45,9 @@ if(KVT_MAN_OUTPUTS)
   add_custom_target(kvt_man_pages ALL DEPENDS ${KVT_MAN_OUTPUTS})
 endif()
 
+# The licence, where Debian keeps a package's copyright file.
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 # The examples: Braille samples, sample table files and their expected outputs.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
@@ -65,6 +69,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "kvt developers <kvt@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The extended description, under the summary line above; CPack indents each
 # line by one space in the control file.

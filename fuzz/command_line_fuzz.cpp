@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command tail and the output naming: any argument list through
 // parseCommandTail and applySwitches, then the file names through
 // deriveFileNames, checking what the rest of the program relies on.

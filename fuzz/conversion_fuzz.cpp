@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole conversion in-process: runKvt in a private working directory with a
 // random input file, random switches and random table files. PATH points at an
 // empty directory, so no hlb can be started: inputs that would be

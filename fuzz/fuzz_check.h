@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CHECK for the fuzz targets: a broken contract prints where and aborts, so
 // libFuzzer keeps the input. The message goes to a copy of the standard error
 // taken at start-up, because the targets run with -close_fd_mask=3.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One line through every per-line operation of a conversion, in every output
 // form: clean-up, symbol substitution (with table pairs from the input),
 // translation, post-processing, the kana conversions, the space cut and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the committed seed corpus of the fuzz targets: fuzz/corpus/<target>/.
 
 Each seed is a small input in the target's own layout (see the comment at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The threaded line pipeline against the same lines done on one thread: tiny
 // batches, so that a few lines cross many batch boundaries, and every output
 // form. Both runs must write the same bytes, leave the same carry and fail

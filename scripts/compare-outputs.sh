@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs two kvt binaries on the same inputs and checks that every output byte
 # agrees: the output files (.TXT .KAN .JXW .ATR .CTL), standard output,
 # standard error and the exit status. Meant for changes that must not alter

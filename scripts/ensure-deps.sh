@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build and test tools that a fresh Debian machine lacks (as root),
 # or prints the one command that does it. Extra arguments name optional tool
 # sets: bench, fuzz.

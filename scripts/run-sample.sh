@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Converts the bundled Braille sample to hiragana text and shows it as UTF-8.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

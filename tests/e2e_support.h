@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for end-to-end tests: a temporary working directory and a way to run
 // the built programs in it and collect their exit status and output.
 #ifndef KVT_TESTS_E2E_SUPPORT_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every bundled example converts to exactly the output shipped beside it.
 #include <gtest/gtest.h>
 

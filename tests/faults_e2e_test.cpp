@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End-to-end tests of kvt under faults: full disks, missing directories, a
 // broken hlb, damaged Shift-JIS, binary garbage and an interrupt. Each run must
 // end with one clear message and its exit status, without a hang or a crash,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End-to-end tests of hlb, alone and as kvt's pre-converter: the files it
 // writes, its messages and exit statuses, on fixtures built from cells.
 #include <gtest/gtest.h>

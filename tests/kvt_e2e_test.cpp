@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End-to-end tests of the kvt program: console messages, exit statuses and the
 // bytes of the files it writes, run in a fresh working directory.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End-to-end test of the Debian package: builds it with cpack from this build
 // tree into a temporary directory, checks its control fields and contents,
 // unpacks it with dpkg -x into a temporary root and runs the installed programs.
@@ -159,6 +160,8 @@ TEST(DebianPackageTest, InstallsAndRuns) {
       const std::string relative = fs::relative(entry.path(), examples).string();
       EXPECT_TRUE(fs::exists(usr + "/share/doc/kvt/examples/" + relative)) << relative;
     }
+    EXPECT_NE(test::readFile(usr + "/share/doc/kvt/copyright").find("License: GPL-3+"),
+              std::string::npos);
   }
 
   {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End-to-end tests of kvt's conversion switches: each row is a small Braille or
 // kana file, the command line, and the bytes of the file that the run writes.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small helpers shared by the unit tests.
 #ifndef KVT_TESTS_UNIT_SUPPORT_H_
 #define KVT_TESTS_UNIT_SUPPORT_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's abort request (SIGINT, the interrupt key of the terminal). The
 // handler only records the request; the program acts on it between processing
 // steps by calling checkAbort.

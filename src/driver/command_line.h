@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line: file arguments and switch letters, and the settings the
 // letters select.
 #ifndef KVT_DRIVER_COMMAND_LINE_H_

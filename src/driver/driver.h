@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program: start-up, the command line, the conversion, the finishing steps
 // and the one error trap.
 #ifndef KVT_DRIVER_DRIVER_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text files read line by line as the program's files are written:
 //  - a line ends at CR (0x0D); an LF directly after that CR is taken with it;
 //  - any other LF is a byte of the line, and so is a CR directly after such an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "driver/messages.h"
 
 #include "text/kvt_error.h"

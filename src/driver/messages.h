@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console messages, held as the Shift-JIS bytes that the program shows
 // (Console converts them for a terminal that uses another encoding). Each
 // constant's comment is its text.

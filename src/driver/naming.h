@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output file's name and the output mode, derived from the file names on
 // the command line. The rules look at the upper-cased names, but the names
 // keep the user's spelling (upper-casing moves no byte); the extensions that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The driver's working state for one run.
 #ifndef KVT_DRIVER_RUN_STATE_H_
 #define KVT_DRIVER_RUN_STATE_H_

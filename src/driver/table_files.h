@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two optional table files of the working directory: "KVT-B.TBL", pairs of
 // lines (a Braille sequence, then its print text) added after the built-in
 // symbol pairs, and "KVT-M.TBL", one word per line to be kept in katakana.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // hlb's reader of the BES / BET editor files.
 //
 // Layout, as publicly described (no official layout document exists, so every

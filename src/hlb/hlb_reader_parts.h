@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The readers of hlb's input layouts; each appends to a Conversion.
 #ifndef KVT_HLB_HLB_READER_PARTS_H_
 #define KVT_HLB_HLB_READER_PARTS_H_

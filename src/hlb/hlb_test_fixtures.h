@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test fixtures for hlb, built from NABCC cells: Unicode Braille text, BES/BET
 // files and BSE files. Only the tests include this header.
 #ifndef KVT_HLB_HLB_TEST_FIXTURES_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // hlb's text layouts: NABCC / BRF text and Unicode Braille, and the BSE file,
 // whose body is NABCC text after a fixed header.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two binary side files of the Ichitaro batch-input document; their byte
 // layouts are in output/side_file_format.h.
 #ifndef KVT_OUTPUT_ICHITARO_FILES_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file written through a buffer: the output text file and the side files.
 // Every write, flush and close is checked; a failure throws KvtError with the
 // code of its errno (a full disk is error 61).

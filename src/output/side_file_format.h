@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Layouts of the two binary side files of the Ichitaro batch-input document.
 // Every number wider than a byte is little-endian (least significant byte first).
 //

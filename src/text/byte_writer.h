@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Appends to a string through an inline fast path. The per-character
 // conversions append one or two bytes at a time, and std::string's own
 // push_back is an out-of-line call. While a writer works, the string holds

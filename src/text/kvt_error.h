@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's single failure type: every failure anywhere is thrown as a
 // KvtError carrying its error code and caught once by the driver, which shows
 // the Japanese message of that code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Strings that are reused from line to line keep their capacity, so that a
 // line usually costs no allocation. One that a line much longer than usual
 // has grown is given back instead, so that it does not stay allocated beside

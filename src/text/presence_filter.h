@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A quick test of whether a pattern can occur in a string, so that a search
 // that cannot succeed is skipped: the pairs of adjacent bytes in the string are
 // noted once, and a pattern one of whose adjacent byte pairs is missing cannot

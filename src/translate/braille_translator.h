@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cell-by-cell walk from a line of NABCC Braille to half-width kana text.
 #ifndef KVT_TRANSLATE_BRAILLE_TRANSLATOR_H_
 #define KVT_TRANSLATE_BRAILLE_TRANSLATOR_H_

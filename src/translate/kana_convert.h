@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversions between half-width katakana, full-width hiragana and full-width
 // katakana, with the voicing marks split off or recombined.
 #ifndef KVT_TRANSLATE_KANA_CONVERT_H_
