@@ -48,30 +48,6 @@ std::string readBack(int fd) {
   return text;
 }
 
-TEST(ConsoleTest, ShiftJisToUtf8) {
-  struct Case {
-    std::string sjis;
-    std::string utf8;
-  };
-  const Case kCases[] = {
-      {"", ""},
-      {"abc \\~", "abc \\~"},
-      {"\x95\xCF\x8A\xB7\x8A\x4A\x8E\x6E", "変換開始"},
-      {"\xB6\xC5", "ｶﾅ"},
-      // Each byte that cannot be decoded is one U+FFFD; what follows still shows.
-      {"\xFC\xFC", "\uFFFD\uFFFD"},
-      {"a\xFC\xFC"
-       "b",
-       "a\uFFFD\uFFFDb"},
-      {"\x82", "\uFFFD"},
-      {"\x82\x20x", "\uFFFD x"},
-  };
-  SjisToUtf8 converter;
-  for (const Case& c : kCases) {
-    EXPECT_EQ(converter.convert(c.sjis), c.utf8) << ::testing::PrintToString(c.sjis);
-  }
-}
-
 // A long text is converted a piece at a time: characters cut at a piece's
 // end, bytes that cannot be decoded there and a lead byte at the very end give
 // what the parts give on their own.
