@@ -78,11 +78,12 @@ TEST(KvtUsageTest, TooManyParameters) {
 
 TEST(KvtConversionTest, PrintInputIsCopiedLineByLine) {
   // No joining, no translation, no blank-line limit; a ruled line becomes empty;
-  // LF alone is a byte of the line.
+  // an LF alone ends a line, which is written with CR LF like every other.
   const std::string input =
       "      abc\r\n        def\r\n------\r\n\r\n\r\n\r\nx\ny\r\n\x1A"
       "junk";
-  const std::string expected = "      abc\r\n        def\r\n\r\n\r\n\r\n\r\nx\ny\r\n\x1A";
+  const std::string expected =
+      "      abc\r\n        def\r\n\r\n\r\n\r\n\r\nx\r\ny\r\n\x1A";
   for (const Args& args : {Args{"-s", "in.brf", "out.txt"}, Args{"in.txt", "out.txt", "-P"}}) {
     SCOPED_TRACE(::testing::PrintToString(args));
     TempDir dir;
@@ -94,6 +95,25 @@ TEST(KvtConversionTest, PrintInputIsCopiedLineByLine) {
     EXPECT_EQ(r.out, kStart + (args.back() == "-P" ? echo : "") + kHiraganaDone);
     EXPECT_EQ(r.err, "");
   }
+}
+
+// The same document with each kind of line end: the marks that end a line
+// (the full stop before the line end, the question mark at the end of the
+// file) are kept, and every output line ends with CR LF.
+TEST(KvtConversionTest, AnyLineEndEndsALine) {
+  const std::string expected = kKonnichiwa + "\x81\x42\r\n\r\n" + kKonnichiwa + "\x81\x48\r\n\x1A";
+  for (const std::string& end : {std::string("\r\n"), std::string("\r"), std::string("\n")}) {
+    SCOPED_TRACE(::testing::PrintToString(end));
+    TempDir dir;
+    dir.write("in.brf", kKonnichiwaCells + "4" + end + end + kKonnichiwaCells + "5" + end);
+    ASSERT_EQ(kvt(dir, {"-t", "in.brf", "out.txt"}).exitStatus, 0);
+    EXPECT_EQ(dir.read("out.txt"), expected);
+  }
+  // LF CR is two line ends.
+  TempDir dir;
+  dir.write("in.brf", kKonnichiwaCells + "4\n\r" + kKonnichiwaCells + "5\n");
+  ASSERT_EQ(kvt(dir, {"-t", "in.brf", "out.txt"}).exitStatus, 0);
+  EXPECT_EQ(dir.read("out.txt"), expected);
 }
 
 TEST(KvtConversionTest, IchitaroOutputWritesTheThreeFiles) {
