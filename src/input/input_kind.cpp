@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "text/kvt_error.h"
+#include "translate/code_tables.h"
 
 extern char** environ;
 
@@ -154,7 +155,10 @@ bool isRuledLine(std::string_view line) {
   const std::string_view t = trimRightView(trimLeftView(line));
   if (t.size() <= 5) return false;
   const std::string_view inner = t.substr(1, t.size() - 2);
-  return inner.find_first_not_of(inner[0]) == std::string_view::npos;
+  if (inner.find_first_not_of(inner[0]) != std::string_view::npos) return false;
+  // A run of kana letters, or one between letters, is text (ああああああ！, あ    い).
+  return isRuleRun(static_cast<unsigned char>(t.front()), static_cast<unsigned char>(inner[0]),
+                   static_cast<unsigned char>(t.back()));
 }
 
 SjisString foldNabccCase(std::string_view line) {

@@ -32,8 +32,9 @@ void deleteTemporaryFiles();
 
 // The empty string for a ruled separator line, else the line itself.
 SjisString clearRuledLine(std::string_view line);
-// What clearRuledLine tests: more than five bytes once trimmed, and all but the
-// first and last of those one repeated byte.
+// What clearRuledLine tests: more than five bytes once trimmed, all but the
+// first and last of those one repeated byte, and that byte and both ends no
+// kana letter (isRuleRun): rows of `-`, `=` or `3` are rules, rows of kana text.
 bool isRuledLine(std::string_view line);
 
 // Single bytes 0x60-0x7F become 0x40-0x5F; double-byte characters are copied.

@@ -33,6 +33,20 @@ TEST(ClearRuledLineTest, Rules) {
       {"\x82\xA0\x82\xA0\x82\xA0\x82\xA0", "\x82\xA0\x82\xA0\x82\xA0\x82\xA0"},  // byte by byte
       {" [0LRU ", " [0LRU "},  // kept with its white space
       {"", ""},
+      // Rules of cells that are no kana letters, in either case.
+      {"333333", ""},
+      {"111111", ""},
+      {"  7======7", ""},
+      {"``````", ""},  // lower-case dot-4 cells
+      // Text: a run of kana letters, or blank cells between two letters.
+      {"AAAAAA6", "AAAAAA6"},        // ああああああ！
+      {"aaaaaa6", "aaaaaa6"},        // the same in lower case
+      {"-AAAAAA-", "-AAAAAA-"},      // 「ああああああ」
+      {"'UUUUU4", "'UUUUU4"},        // わははははは。
+      {"A    B", "A    B"},          // あ　　　　い
+      {"A------B", "A------B"},      // ends that are letters make it text
+      {"\xB1\xB1\xB1\xB1\xB1\xB1", "\xB1\xB1\xB1\xB1\xB1\xB1"},  // ｱｱｱｱｱｱ in kana text
+      {"\xB0\xB0\xB0\xB0\xB0\xB0", ""},                         // ｰｰｰｰｰｰ is a rule
   };
   for (const Case& c : cases) EXPECT_EQ(clearRuledLine(c.input), c.expected) << c.input;
 }

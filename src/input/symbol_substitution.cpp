@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "translate/code_tables.h"
+
 namespace kvt {
 
 namespace {
@@ -191,15 +193,20 @@ void loadBuiltInPairs(SymbolPairTable& table) {
 }
 
 void prepareLine(SjisString& inputLine) {
-  std::string_view t = trimRightView(trimLeftView(inputLine));
-  if (t.empty()) {
+  const std::string_view trimmed = trimRightView(trimLeftView(inputLine));
+  if (trimmed.empty()) {
     inputLine.clear();
     return;
   }
   // The two end characters take no part in the uniform and frame tests.
+  std::string_view t = trimmed;
   if (t.size() > 3) t = t.substr(1, t.size() - 2);
 
-  if (t.size() > 3 && t.find_first_not_of(t[0]) == std::string_view::npos) {
+  // A uniform line is a rule unless it is text: a run of kana letters, or a
+  // run of blank cells between two words.
+  if (t.size() > 3 && t.find_first_not_of(t[0]) == std::string_view::npos &&
+      isRuleRun(static_cast<unsigned char>(trimmed.front()), static_cast<unsigned char>(t[0]),
+                static_cast<unsigned char>(trimmed.back()))) {
     inputLine.clear();
     return;
   }

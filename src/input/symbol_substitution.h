@@ -29,7 +29,8 @@ struct SymbolPairTable {
 // Sets the 32 built-in pairs (replacing whatever the table held).
 void loadBuiltInPairs(SymbolPairTable& table);
 
-// Empties blank, uniform and frame lines; removes the first run of five or more "3".
+// Empties blank lines, uniform lines that are rules (isRuleRun) and frame lines;
+// removes the first run of five or more "3".
 void prepareLine(SjisString& inputLine);
 
 // Appends a space and applies every pair; nothing at all for HalfKatakana output.

@@ -323,8 +323,16 @@ TEST(PrepareLineTest, Rules) {
       {"777777", ""},        // uniform: six equal bytes
       {"77777", "77777"},    // five are kept
       {"  77777777  ", ""},  // trimmed before the test
-      {"A------B", ""},      // the two end characters do not count
-      {"A    B", ""},        // four spaces between two characters
+      {"7------7", ""},      // the two end characters are not compared
+      {"  7======7", ""},
+      {"333333", ""},
+      // A uniform line of text is kept: a run of kana letters, or of blank
+      // cells between two letters.
+      {"AAAAAA6", "AAAAAA6"},    // ああああああ！
+      {"-AAAAAA-", "-AAAAAA-"},  // 「ああああああ」
+      {"'UUUUU4", "'UUUUU4"},    // わははははは。
+      {"A    B", "A    B"},      // あ　　　　い
+      {"A------B", "A------B"},
       {"A   B", "A   B"},
       {"[O[O[O[O", ""},        // frame line of 8 bytes
       {"[O[O[O[", "[O[O[O["},  // 7 bytes are kept

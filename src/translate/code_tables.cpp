@@ -24,6 +24,23 @@ constexpr std::array<std::uint8_t, 64> kLetterCellTable = {
     0x67, 0x68, 0x69, 0x6A, 0x6B, 0x6C, 0x6D, 0x6E, 0x6F, 0x70, 0x71, 0x72, 0x73,
     0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7A, 0x40, 0x7C, 0x25, 0x5E, 0x5F};
 
+constexpr unsigned char kSmallTsu = 0xAF;   // ｯ
+constexpr unsigned char kLongVowel = 0xB0;  // ｰ
+constexpr unsigned char kFullCell = '=';
+
+// isKanaLetter by byte, from kKanaCellTable.
+constexpr std::array<bool, 256> kKanaLetters = [] {
+  std::array<bool, 256> letters{};
+  for (int b = 0xA6; b <= 0xDD; ++b) letters[static_cast<std::size_t>(b)] = true;
+  letters[kSmallTsu] = letters[kLongVowel] = false;
+  for (int cell = 0x20; cell <= 0x5F; ++cell) {
+    const bool letter = cell != kFullCell && letters[kKanaCellTable[cell - 0x20]];
+    letters[static_cast<std::size_t>(cell)] = letter;
+    if (cell >= 0x40) letters[static_cast<std::size_t>(cell + 0x20)] = letter;  // lower case
+  }
+  return letters;
+}();
+
 // Half-width forms of ァ (0x8340) to ヶ (0x8396) in code order; voiced kana
 // carry "ﾞ", semi-voiced "ﾟ". ヮ ヰ ヱ ヵ ヶ have no half-width form and take
 // the nearest plain kana.
@@ -49,6 +66,12 @@ unsigned char kanaCell(int number) { return kKanaCellTable[static_cast<std::size
 
 unsigned char letterCell(int number) {
   return kLetterCellTable[static_cast<std::size_t>(number - 1)];
+}
+
+bool isKanaLetter(unsigned char b) { return kKanaLetters[b]; }
+
+bool isRuleRun(unsigned char first, unsigned char inner, unsigned char last) {
+  return !isKanaLetter(first) && !isKanaLetter(inner) && !isKanaLetter(last);
 }
 
 int greekPosition(std::string_view greekCellOrder, unsigned char c) {

@@ -45,6 +45,20 @@ TEST(CodeTables, LetterCells) {
   for (const auto& row : rows) EXPECT_EQ(letterCell(cellNumber(row.cell)), row.letter) << row.cell;
 }
 
+TEST(CodeTables, KanaLetters) {
+  struct {
+    unsigned char byte;
+    bool letter;
+  } rows[] = {
+      {'A', true},   {'a', true},   {'!', true},   {'0', true},   {'\'', true},  {'{', true},
+      {0xB1, true},  {0xDD, true},  {0xD2, true},  {0xA6, true},  {'=', false},  {'1', false},
+      {'3', false},  {' ', false},  {'-', false},  {'7', false},  {',', false},  {'@', false},
+      {'`', false},  {0x7F, false}, {0xAF, false}, {0xB0, false}, {0xA5, false}, {0xDE, false},
+      {0x81, false}, {0x0A, false},
+  };
+  for (const auto& row : rows) EXPECT_EQ(isKanaLetter(row.byte), row.letter) << int{row.byte};
+}
+
 TEST(CodeTables, GreekPositions) {
   EXPECT_EQ(greekPosition(kGreekCellOrder, 'A'), 1);
   EXPECT_EQ(greekPosition(kGreekCellOrder, 'W'), 24);
