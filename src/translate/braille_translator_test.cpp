@@ -74,13 +74,15 @@ TEST(TranslateBrailleLine, ContractedSounds) {
     const char* sounds;  // UTF-8, one per cell, separated by spaces
   };
   const Table tables[] = {
-      {'@', "F]RQ*%[:?WONTKMSUX!ZY)EDJ",
-       "ｲｪ ｼｪ ﾃｨ ﾁｪ ｷｬ ｷｭ ｷｮ ｼｬ ｼｭ ｼｮ ﾁｬ ﾁｭ ﾁｮ ﾆｬ ﾆｭ ﾆｮ ﾋｬ ﾋｭ ﾋｮ ﾐｬ ﾐｭ ﾐｮ ﾘｬ ﾘｭ ﾘｮ"},
-      {'^', "*%[:?WONTUX!R]", "ｷﾞｬ ｷﾞｭ ｷﾞｮ ｼﾞｬ ｼﾞｭ ｼﾞｮ ﾁﾞｬ ﾁﾞｭ ﾁﾞｮ ﾋﾞｬ ﾋﾞｭ ﾋﾞｮ ﾃﾞｨ ｼﾞｪ"},
-      {'.', "UX!N+", "ﾋﾟｬ ﾋﾟｭ ﾋﾟｮ ﾃｭ ﾌｭ"},
-      {'5', "BFI*<$[ORNQTUV&!", "ｳｨ ｳｪ ｳｫ ｸｧ ｸｨ ｸｪ ｸｫ ﾂｧ ﾂｨ ﾄｩ ﾂｪ ﾂｫ ﾌｧ ﾌｨ ﾌｪ ﾌｫ"},
-      {'4', "NUV&!", "ﾄﾞｩ ｳﾞｧ ｳﾞｨ ｳﾞｪ ｳﾞｫ"},
-      {'_', "N+", "ﾃﾞｭ ｳﾞｭ"},
+      {'@', "F]RQ*%[:?WONTKMSUX!ZY)EDJ$P&=G\\",
+       "ｲｪ ｼｪ ﾃｨ ﾁｪ ｷｬ ｷｭ ｷｮ ｼｬ ｼｭ ｼｮ ﾁｬ ﾁｭ ﾁｮ ﾆｬ ﾆｭ ﾆｮ ﾋｬ ﾋｭ ﾋｮ ﾐｬ ﾐｭ ﾐｮ ﾘｬ ﾘｭ ﾘｮ "
+       "ｷｪ ﾆｪ ﾋｪ ﾐｪ ﾘｪ ｽｨ"},
+      {'^', "*%[:?WONTUX!R]$Q&\\",
+       "ｷﾞｬ ｷﾞｭ ｷﾞｮ ｼﾞｬ ｼﾞｭ ｼﾞｮ ﾁﾞｬ ﾁﾞｭ ﾁﾞｮ ﾋﾞｬ ﾋﾞｭ ﾋﾞｮ ﾃﾞｨ ｼﾞｪ ｷﾞｪ ﾁﾞｪ ﾋﾞｪ ｽﾞｨ"},
+      {'.', "UX!N+&>", "ﾋﾟｬ ﾋﾟｭ ﾋﾟｮ ﾃｭ ﾌｭ ﾋﾟｪ ﾌｮ"},
+      {'5', "BFI*<$[ORNQTUV&!A", "ｳｨ ｳｪ ｳｫ ｸｧ ｸｨ ｸｪ ｸｫ ﾂｧ ﾂｨ ﾄｩ ﾂｪ ﾂｫ ﾌｧ ﾌｨ ﾌｪ ﾌｫ ｳｧ"},
+      {'4', "NUV&!*<$[", "ﾄﾞｩ ｳﾞｧ ｳﾞｨ ｳﾞｪ ｳﾞｫ ｸﾞｧ ｸﾞｨ ｸﾞｪ ｸﾞｫ"},
+      {'_', "N+>", "ﾃﾞｭ ｳﾞｭ ｳﾞｮ"},
   };
   for (const Table& table : tables) {
     std::istringstream sounds(table.sounds);
@@ -105,8 +107,8 @@ TEST(TranslateBrailleLine, QuestionMarkAndFullStop) {
       {"4", "｡"},
       {"4 *", "｡ｶ"},
       {"47*7", "｡(ｶ)"},
-      {"5A*", "ｶ"},   // ｱ after dots 26 is nothing at all
-      {"4*", ""},     // nor ｶ after dots 256
+      {"5J*", "ｶ"},   // ﾛ after dots 26 is nothing at all
+      {"4A", ""},     // nor ｱ after dots 256
       {"5,U", "ﾊﾟ"},  // a new prefix wins over the question mark
   });
 }
@@ -157,7 +159,8 @@ TEST(TranslateBrailleLine, Numbers) {
       {"#A-A", "1ｱ"},
       {"#A-*", "1｢ｶ"},
       {"#A4 ", "1. "},
-      {"#A4*", "1"},  // `4` ending a number before a kana is the dots-256 prefix
+      {"#A4*", "1ｸﾞｧ"},  // `4` ending a number before a kana is the dots-256 prefix
+      {"#A4A", "1"},
       {"#AJJ*", "100ｶ"},
       {"#A *", "1 ｶ"},
       {"#A#B", "12"},
