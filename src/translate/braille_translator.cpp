@@ -298,6 +298,16 @@ void numberStep(TranslatorState& s, const CellLine& line, int& c) {
   }
 }
 
+// Whether dots 36 ending a letter passage is a hyphen. After a Latin word it is
+// the connector to the kana that follow (X線, Tokyoと), which writes nothing,
+// unless another Latin word or a number follows (MS-DOS, Ctrl-Z, A-1). Inside
+// a foreign-language quotation it is always the hyphen.
+bool writesHyphen(const TranslatorState& s, const CellLine& line) {
+  if (s.mode == TranslatorMode::ForeignQuoteMode) return true;
+  const int next = line.at(s.i + 1);
+  return next == ';' || next == '8' || next == '#';
+}
+
 // Latin and Greek letters, capitals and the signs that end a letter passage.
 void letterModeStep(TranslatorState& s, const CellLine& line, int c,
                     std::string_view greekCellOrder) {
@@ -342,7 +352,7 @@ void letterModeStep(TranslatorState& s, const CellLine& line, int c,
       s.greekCase = 0;
       return;
     case '-':
-      s.text += '-';
+      if (writesHyphen(s, line)) s.text += '-';
       enterKanaMode(s);
       return;
     default:

@@ -196,7 +196,6 @@ TEST(TranslateBrailleLine, LettersAndCapitals) {
       {";A\"1B", "a:b"},
       {";A\"*", "aｶﾞ"},
       {"8A\"B0", "a\"b"},
-      {"8A-*", "a-ｶ"},
       {";A#B", "a2"},
       {";A7*7", "a(ｶ)"},
       {"8#AB0", "12"},
@@ -204,6 +203,23 @@ TEST(TranslateBrailleLine, LettersAndCapitals) {
   });
   EXPECT_EQ(translate(";A" + sj("あ") + "*"), sj("aあｶ"));
   EXPECT_EQ(translate("8A" + sj("あ") + "*0"), sj("aあ*"));
+}
+
+// Dots 36 after a Latin word joins it to the kana that follow and writes
+// nothing; before another Latin word, a quotation or a number it is a hyphen.
+TEST(TranslateBrailleLine, ConnectorAfterALatinWord) {
+  expectAll({
+      {";,X-]0", "Xｾﾝ"},        // X線
+      {";,TOKYO-T", "Tokyoﾄ"},  // Tokyoと
+      {",,AB-*", "ABｶ"},        // after a capital word too
+      {";,C-,XE?", "Cﾌﾟﾗｽ"},    // a dot 6 after it is the semi-voiced prefix
+      {";A-", "a"},
+      {";,,MS-;,,DOS", "MS-DOS"},
+      {";,CTRL-;,Z", "Ctrl-Z"},
+      {";,A-#A", "A-1"},
+      {";A-8B0", "a-b"},
+      {"8A-*", "a-ｶ"},  // inside a quotation it is always the hyphen
+  });
 }
 
 TEST(TranslateBrailleLine, GreekLetters) {
