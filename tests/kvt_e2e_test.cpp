@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "unit_support.h"
 
 namespace kvt {
 namespace {
@@ -114,6 +115,36 @@ TEST(KvtConversionTest, AnyLineEndEndsALine) {
   dir.write("in.brf", kKonnichiwaCells + "4\n\r" + kKonnichiwaCells + "5\n");
   ASSERT_EQ(kvt(dir, {"-t", "in.brf", "out.txt"}).exitStatus, 0);
   EXPECT_EQ(dir.read("out.txt"), expected);
+}
+
+// Lines of Braille written by others, in a file with LF line ends: each comes
+// out whole, and only the real rule becomes an empty line.
+TEST(KvtConversionTest, RealBrailleComesOutWhole) {
+  struct Row {
+    const char* cells;
+    const char* print;  // UTF-8
+  };
+  const Row rows[] = {
+      {"AAAAAA6", "ああああああ！"},
+      {"-AAAAAA-", "「ああああああ」"},
+      {"'UUUUU4", "わははははは。"},
+      {"A    B", "あ　　　　い"},
+      {"  7======7", ""},
+      {"@$ @\\ ^Q .> 5A", "きぇ　すぃ　ぢぇ　ふょ　うぁ"},
+      {"4* 4[ _>", "ぐぁ　ぐぉ　ヴょ"},
+      {";,X-]0", "Ｘせん"},
+      {";,,MS-;,,DOS", "ＭＳ－ＤＯＳ"},
+  };
+  std::string input;
+  std::string expected;
+  for (const Row& row : rows) {
+    input += std::string(row.cells) + "\n";
+    expected += test::sjis(row.print) + "\r\n";
+  }
+  TempDir dir;
+  dir.write("in.brf", input);
+  ASSERT_EQ(kvt(dir, {"-t", "in.brf", "out.txt"}).exitStatus, 0);
+  EXPECT_EQ(dir.read("out.txt"), expected + "\x1A");
 }
 
 TEST(KvtConversionTest, IchitaroOutputWritesTheThreeFiles) {
