@@ -203,11 +203,11 @@ std::vector<Shape> adversarialShapes(std::size_t bytes, std::size_t singleLineBy
   BrailleTextGenerator gen(seed + 1);
 
   {
-    // LF alone does not end a line: the whole file is one line.
-    Shape s = makeShape("one-line", "one line of LF-separated Braille lines", "-T", "-T");
+    // Document lines joined by spaces: the whole file is one line.
+    Shape s = makeShape("one-line", "one line of space-separated Braille lines", "-T", "-T");
     while (s.content.size() < singleLineBytes) {
       s.content += gen.documentLine();
-      s.content += '\n';
+      s.content += ' ';
     }
     s.content += "\r\n";
     shapes.push_back(std::move(s));
@@ -306,13 +306,13 @@ std::vector<std::string> sampleLines(std::size_t count, std::size_t cells, std::
 }
 
 std::size_t longestLogicalLine(std::string_view content) {
-  // Physical lines end at CR; a CR LF pair ends one line.
+  // Physical lines end at CR or LF; a CR LF pair ends one line.
   std::vector<std::string_view> lines;
   std::size_t start = 0;
   for (std::size_t i = 0; i < content.size(); ++i) {
-    if (content[i] == '\r') {
+    if (content[i] == '\r' || content[i] == '\n') {
       lines.push_back(content.substr(start, i - start));
-      if (i + 1 < content.size() && content[i + 1] == '\n') ++i;
+      if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
       start = i + 1;
     }
   }

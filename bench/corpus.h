@@ -76,8 +76,8 @@ std::vector<std::string> sampleLines(std::size_t count, std::size_t cells,
                                      std::uint32_t seed = kDefaultSeed);
 
 // Longest logical line of a NABCC file as kvt reads and joins it: lines end at
-// CR (LF alone stays in the line) and lines indented 4 to 12 take the following
-// lines indented 2 or 4 more.
+// CR LF, CR or LF, and lines indented 4 to 12 take the following lines
+// indented 2 or 4 more.
 std::size_t longestLogicalLine(std::string_view content);
 
 }  // namespace kvt::bench

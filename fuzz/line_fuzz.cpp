@@ -192,6 +192,9 @@ std::string referenceTranslateLine(std::string_view line, std::int16_t& carry,
   if (!settings.directConversion) {
     referencePostProcess(out, words);
     out = kvt::trimRight(out);
+  } else if (!settings.kanaInput && settings.outputMode != OutputMode::HalfKatakana &&
+             out.back() == ' ') {
+    out.pop_back();  // the space that the substitution appended
   }
   if (settings.outputMode == OutputMode::HalfKatakana) return kvt::toHalfKatakana(out);
   out = kvt::toFullHiragana(out, settings.halfWidthMode);

@@ -100,7 +100,7 @@ CONVERSION_SEEDS = [
     conv(T, names=0xA0, content=crlf(BRAILLE)),  # the output is the input
     conv(T | D, more=C | P | A | (1 << 5), content=crlf(BRAILLE)),
     conv(0, more=H | (2 << 5), names=0x34, content=crlf(BRAILLE)),
-    conv(T, content=b"\n".join(BRAILLE) + b"\r\n"),  # LF alone: one line
+    conv(T, content=b"\n".join(BRAILLE) + b"\r\n"),  # LF line ends
     conv(T, content=b""),  # no line at all
     conv(T, content=b"\x1a[0LRU\r\n"),
     conv(B, more=L, content=crlf(BRAILLE)),  # pre-conversion without hlb

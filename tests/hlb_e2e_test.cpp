@@ -187,12 +187,21 @@ class KvtThroughHlbTest : public ::testing::Test {
   TempDir dir_;
 };
 
+// With -B, or recognised by what it holds: a Unicode Braille file named like a
+// print file is translated, not copied.
 TEST_F(KvtThroughHlbTest, UnicodeBrailleToHiragana) {
-  dir_.write("story.txt", test::readFile(test::sourcePath("examples/sample-unicode.txt")));
-  const RunResult r = kvt({"-B", "-T", "story.txt", "out.txt"});
-  EXPECT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_EQ(dir_.read("out.txt"), test::readFile(test::sourcePath("examples/sample.expected.txt")));
-  EXPECT_EQ(dir_.names(), (std::vector<std::string>{"out.txt", "story.txt"}));  // no ZEPWA$$$
+  const std::string expected = test::readFile(test::sourcePath("examples/sample.expected.txt"));
+  for (const Args& args : {Args{"-B", "-T", "story.txt", "out.txt"}, Args{"-T", "story.txt", "out.txt"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    TempDir dir;
+    dir.write("story.txt", test::readFile(test::sourcePath("examples/sample-unicode.txt")));
+    const RunResult r = test::runProgram(KVT_EXE, args, dir.path(),
+                                         {"PATH=" + directoryOf(HLB_EXE) + ":" + currentPath()});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, "変換開始\nひらがなテキストファイルを作成しました\n");
+    EXPECT_EQ(dir.read("out.txt"), expected);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"out.txt", "story.txt"}));  // no ZEPWA$$$
+  }
 }
 
 TEST_F(KvtThroughHlbTest, EditorFiles) {

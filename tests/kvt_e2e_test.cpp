@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "unit_support.h"
 
 namespace kvt {
 namespace {
@@ -79,11 +80,12 @@ TEST(KvtUsageTest, TooManyParameters) {
 
 TEST(KvtConversionTest, PrintInputIsCopiedLineByLine) {
   // No joining, no translation, no blank-line limit; a ruled line becomes empty;
-  // LF alone is a byte of the line.
+  // an LF alone ends a line, which is written with CR LF like every other.
   const std::string input =
       "      abc\r\n        def\r\n------\r\n\r\n\r\n\r\nx\ny\r\n\x1A"
       "junk";
-  const std::string expected = "      abc\r\n        def\r\n\r\n\r\n\r\n\r\nx\ny\r\n\x1A";
+  const std::string expected =
+      "      abc\r\n        def\r\n\r\n\r\n\r\n\r\nx\r\ny\r\n\x1A";
   for (const Args& args : {Args{"-s", "in.brf", "out.txt"}, Args{"in.txt", "out.txt", "-P"}}) {
     SCOPED_TRACE(::testing::PrintToString(args));
     TempDir dir;
@@ -95,6 +97,55 @@ TEST(KvtConversionTest, PrintInputIsCopiedLineByLine) {
     EXPECT_EQ(r.out, kStart + (args.back() == "-P" ? echo : "") + kHiraganaDone);
     EXPECT_EQ(r.err, "");
   }
+}
+
+// The same document with each kind of line end: the marks that end a line
+// (the full stop before the line end, the question mark at the end of the
+// file) are kept, and every output line ends with CR LF.
+TEST(KvtConversionTest, AnyLineEndEndsALine) {
+  const std::string expected = kKonnichiwa + "\x81\x42\r\n\r\n" + kKonnichiwa + "\x81\x48\r\n\x1A";
+  for (const std::string& end : {std::string("\r\n"), std::string("\r"), std::string("\n")}) {
+    SCOPED_TRACE(::testing::PrintToString(end));
+    TempDir dir;
+    dir.write("in.brf", kKonnichiwaCells + "4" + end + end + kKonnichiwaCells + "5" + end);
+    ASSERT_EQ(kvt(dir, {"-t", "in.brf", "out.txt"}).exitStatus, 0);
+    EXPECT_EQ(dir.read("out.txt"), expected);
+  }
+  // LF CR is two line ends.
+  TempDir dir;
+  dir.write("in.brf", kKonnichiwaCells + "4\n\r" + kKonnichiwaCells + "5\n");
+  ASSERT_EQ(kvt(dir, {"-t", "in.brf", "out.txt"}).exitStatus, 0);
+  EXPECT_EQ(dir.read("out.txt"), expected);
+}
+
+// Lines of Braille written by others, in a file with LF line ends: each comes
+// out whole, and only the real rule becomes an empty line.
+TEST(KvtConversionTest, RealBrailleComesOutWhole) {
+  struct Row {
+    const char* cells;
+    const char* print;  // UTF-8
+  };
+  const Row rows[] = {
+      {"AAAAAA6", "ああああああ！"},
+      {"-AAAAAA-", "「ああああああ」"},
+      {"'UUUUU4", "わははははは。"},
+      {"A    B", "あ　　　　い"},
+      {"  7======7", ""},
+      {"@$ @\\ ^Q .> 5A", "きぇ　すぃ　ぢぇ　ふょ　うぁ"},
+      {"4* 4[ _>", "ぐぁ　ぐぉ　ヴょ"},
+      {";,X-]0", "Ｘせん"},
+      {";,,MS-;,,DOS", "ＭＳ－ＤＯＳ"},
+  };
+  std::string input;
+  std::string expected;
+  for (const Row& row : rows) {
+    input += std::string(row.cells) + "\n";
+    expected += test::sjis(row.print) + "\r\n";
+  }
+  TempDir dir;
+  dir.write("in.brf", input);
+  ASSERT_EQ(kvt(dir, {"-t", "in.brf", "out.txt"}).exitStatus, 0);
+  EXPECT_EQ(dir.read("out.txt"), expected + "\x1A");
 }
 
 TEST(KvtConversionTest, IchitaroOutputWritesTheThreeFiles) {

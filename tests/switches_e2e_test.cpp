@@ -48,6 +48,7 @@ struct SwitchCase {
 const std::string kKokowaAlpha = "[['\r\n;@A\r\n";
 // ｺｰｺｺﾜ: a long vowel after ｺ and a final ﾜ before the space that is appended.
 const std::string kKoKokowa = "[3[['\r\n";
+const std::string kKoKokowaSpace = "[3[[' \r\n";  // the same with a trailing space
 // Runs of one, two and three spaces.
 const std::string kSpaced = "[0 LRU  [0   LRU\r\n";
 // 12, ab and (ｺﾝ): a number, a foreign word and parentheses.
@@ -80,10 +81,13 @@ const SwitchCase kSwitchCases[] = {
      {"-J", "in.brf", "out.txt"}, "out.txt", kKonnichiwa + kEnd, kHiraganaDone},
     {"without D", kKoKokowa,
      {"-T", "in.brf", "out.txt"}, "out.txt", kKo + kU + kKo + kKo + kHa + kEnd, kHiraganaDone},
-    {"D: no spelling rules, the trailing space kept", kKoKokowa,
+    {"D: no spelling rules, no space added", kKoKokowa,
+     {"-D", "-T", "in.brf", "out.txt"}, "out.txt", kKo + kChoon + kKo + kKo + kWa + kEnd,
+     kHiraganaDone},
+    {"D: the input's trailing space kept", kKoKokowaSpace,
      {"-D", "-T", "in.brf", "out.txt"}, "out.txt",
      kKo + kChoon + kKo + kKo + kWa + kSpace + kEnd, kHiraganaDone},
-    {"D: the trailing space is a marker in batch-input text", kKoKokowa,
+    {"D: the input's trailing space is a marker in batch-input text", kKoKokowaSpace,
      {"-D", "in.brf"}, "in.JXW", kKo + kChoon + kKo + kKo + kWa + kSpaceMarker + kEnd, kIchitaroDone},
     {"C: runs of spaces halved in hiragana", kSpaced,
      {"-C", "-T", "in.brf", "out.txt"}, "out.txt", kSpacedHalved + kEnd, kHiraganaDone},

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "driver/input_kind.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -15,7 +20,61 @@ namespace {
 // so ".B", ".BL" and ".8" qualify as well as the nine listed ones.
 constexpr std::string_view kPreConvertedExtensions = ".BLS.BLE.BET.NAB.BSE.DBR.KAN.BRL.80";
 
+// Whether the regular file `path` begins with Unicode Braille text. Anything
+// else (a FIFO or a device, whose bytes a look would take away; a file that
+// cannot be read) is not, and is then read as its kind says.
+bool fileIsUnicodeBraille(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string head(kUnicodeBrailleTestBytes, '\0');
+  std::size_t size = 0;
+  bool whole = false;
+  while (size < head.size()) {
+    const ssize_t n = read(fd, head.data() + size, head.size() - size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      return false;
+    }
+    if (n == 0) {
+      whole = true;
+      break;
+    }
+    size += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  head.resize(size);
+  return isUnicodeBrailleText(head, whole);
+}
+
 }  // namespace
+
+bool isUnicodeBrailleText(std::string_view head, bool whole) {
+  if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);  // the byte-order mark
+  bool pattern = false;
+  for (std::size_t i = 0; i < head.size();) {
+    const auto b = static_cast<unsigned char>(head[i]);
+    if (b == ' ' || b == '\r' || b == '\n' || b == '\f') {
+      ++i;
+      continue;
+    }
+    // U+2800-U+283F in UTF-8: E2 A0 80 to E2 A0 BF.
+    if (b != 0xE2) return false;
+    const std::string_view rest = head.substr(i + 1, 2);
+    if (rest.size() < 2) {
+      return !whole && pattern && (rest.empty() || static_cast<unsigned char>(rest[0]) == 0xA0);
+    }
+    if (static_cast<unsigned char>(rest[0]) != 0xA0 ||
+        (static_cast<unsigned char>(rest[1]) & 0xC0) != 0x80) {
+      return false;
+    }
+    pattern = true;
+    i += 3;
+  }
+  return pattern;
+}
 
 void prepareInput(RunState& state, ConversionSettings& settings,
                   const std::function<void()>& checkAbort) {
@@ -30,7 +89,12 @@ void prepareInput(RunState& state, ConversionSettings& settings,
     settings.inputKind = InputKind::Nabcc;
   }
   const bool listed = kPreConvertedExtensions.find(extension) != std::string_view::npos;
-  if (!listed && settings.inputKind != InputKind::Convert) return;
+  // A file that would be copied as print but holds Unicode Braille is
+  // translated as Braille, as switch B would have it.
+  if (!listed && settings.inputKind != InputKind::Convert &&
+      !(settings.inputKind == InputKind::Auto && fileIsUnicodeBraille(state.inputFileName))) {
+    return;
+  }
 
   // hlb gets the user's own spelling of the name, unchanged, as one argument.
   const std::string userFile = state.inputFileName;

@@ -4,7 +4,9 @@
 #ifndef KVT_DRIVER_INPUT_KIND_H_
 #define KVT_DRIVER_INPUT_KIND_H_
 
+#include <cstddef>
 #include <functional>
+#include <string_view>
 
 #include "converter/settings.h"
 #include "driver/run_state.h"
@@ -12,8 +14,10 @@
 namespace kvt {
 
 // Settles the input kind from the extension (".BRF" becomes Nabcc) and runs hlb
-// when the file needs it; then state.inputFileName is "ZEPWA$$$.BRL" and
-// state.fileState is kFileStatePreConverted. hlb gets state.inputFileName as
+// when the file needs it: for the Braille editor extensions, for Convert, and
+// for a regular file of another extension whose beginning is Unicode Braille
+// text (isUnicodeBrailleText), which would otherwise be copied as print. Then
+// state.inputFileName is "ZEPWA$$$.BRL" and state.fileState is kFileStatePreConverted. hlb gets state.inputFileName as
 // spelled; the extension test looks at its upper-cased form. Temporary files of
 // an earlier incomplete run are removed before hlb starts (never the input
 // itself), so a failing or missing hlb leaves no "ZEPWA$$$.BRL" to be read.
@@ -22,6 +26,16 @@ namespace kvt {
 // Throws KvtError(kErrGeneral) when hlb exists but cannot be started.
 void prepareInput(RunState& state, ConversionSettings& settings,
                   const std::function<void()>& checkAbort);
+
+// How much of an input isUnicodeBrailleText looks at.
+inline constexpr std::size_t kUnicodeBrailleTestBytes = 64 * 1024;
+
+// Whether `head`, the first bytes of an input (its first
+// kUnicodeBrailleTestBytes, or all of it when `whole`), is Unicode Braille
+// text: UTF-8 made only of six-dot Braille patterns (U+2800-U+283F, at least
+// one), spaces, CR, LF and form feeds, after an optional byte-order mark. A
+// pattern cut off at the end of a head that is not the whole input counts.
+bool isUnicodeBrailleText(std::string_view head, bool whole);
 
 }  // namespace kvt
 

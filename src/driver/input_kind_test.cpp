@@ -25,6 +25,44 @@ struct Case {
   const char* expected;
 };
 
+TEST(UnicodeBrailleTextTest, Rules) {
+  const std::string a = "\xE2\xA0\x81";  // ⠁
+  const std::string b = "\xE2\xA0\x83";  // ⠃
+  const std::string blank = "\xE2\xA0\x80";
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Row {
+    std::string head;
+    bool whole;
+    bool braille;
+  };
+  const Row rows[] = {
+      {a, true, true},
+      {"  " + a + b + "\r\n" + blank + "\n\f" + "\xE2\xA0\xBF\r", true, true},
+      {bom + a + "\r\n", true, true},
+      {"", true, false},
+      {bom, true, false},
+      {" \r\n\f", true, false},             // no pattern at all
+      {a + "A", true, false},                // a NABCC cell
+      {a + "\t", true, false},               // other control bytes
+      {a + "\x1A", true, false},
+      {a + "\xE2\xA3\xBF", true, false},     // dots 7 and 8
+      {a + "\xE2\xA1\x80", true, false},
+      {a + bom, true, false},                // a byte-order mark after the start
+      {a + "\xE3\x81\x82", true, false},     // あ in UTF-8
+      {"\x82\xA0", true, false},             // あ in Shift-JIS
+      {a + "\xE2\xA0", true, false},          // cut short at the end of the file
+      {a + "\xE2\xA0", false, true},          // ... or only where the look ended
+      {a + "\xE2", false, true},
+      {"\xE2\xA0", false, false},
+      {a + "\xE2\xA1", false, false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(isUnicodeBrailleText(row.head, row.whole), row.braille)
+        << ::testing::PrintToString(row.head) << (row.whole ? " whole" : " cut");
+  }
+}
+
+// A working directory with the fake hlb first on PATH, restored afterwards.
 class PrepareInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -119,6 +157,52 @@ TEST_F(PrepareInputTest, ExtensionDecidesTheKind) {
       EXPECT_EQ(abortChecks_, 0);
     }
   }
+}
+
+// A file that would be copied as print is translated as Braille when it is
+// Unicode Braille; what it holds decides, as far as the first 64 KiB tell.
+TEST_F(PrepareInputTest, UnicodeBrailleIsConvertedWhateverTheName) {
+  const std::string braille = "\xE2\xA0\x81\xE2\xA0\x83\r\n";  // ⠁⠃
+  std::string longBraille;
+  while (longBraille.size() < kUnicodeBrailleTestBytes + 10) longBraille += "\xE2\xA0\x81 ";
+  struct Row {
+    const char* name;
+    std::string content;
+    InputKind kind;
+    bool converted;
+  };
+  const Row rows[] = {
+      {"story.txt", braille, InputKind::Auto, true},
+      {"story", "\xEF\xBB\xBF" + braille, InputKind::Auto, true},
+      {"long.txt", longBraille, InputKind::Auto, true},  // a pattern cut at 64 KiB
+      {"after.txt", std::string(kUnicodeBrailleTestBytes, ' ') + braille, InputKind::Auto, false},
+      {"mixed.txt", braille + "abc\r\n", InputKind::Auto, false},
+      {"print.txt", "abc\r\n", InputKind::Auto, false},
+      {"story.txt", braille, InputKind::Print, false},  // S
+      {"story.txt", braille, InputKind::Nabcc, false},  // N or Z
+      {"story.brf", braille, InputKind::Auto, false},   // read as NABCC
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::remove(work_.file("hlb-calls.log").c_str());
+    work_.write(row.name, row.content);
+    prepare(row.name, row.kind);
+    if (row.converted) {
+      EXPECT_EQ(calls(), call({row.name, "ZEPWA$$$.BRL", "/T"}));
+      EXPECT_EQ(state_.fileState, kFileStatePreConverted);
+    } else {
+      EXPECT_EQ(calls(), "");
+      EXPECT_EQ(state_.fileState, kFileStateNone);
+    }
+  }
+}
+
+// A FIFO is not looked into: its bytes would be gone, and it may not have any yet.
+TEST_F(PrepareInputTest, AFifoIsNotLookedInto) {
+  ASSERT_EQ(mkfifo(work_.file("story.txt").c_str(), 0600), 0);
+  prepare("story.txt", InputKind::Auto);
+  EXPECT_EQ(calls(), "");
+  EXPECT_EQ(state_.fileState, kFileStateNone);
 }
 
 TEST_F(PrepareInputTest, SwitchBConvertsAnyName) {

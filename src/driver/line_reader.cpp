@@ -159,7 +159,7 @@ SjisString LineReader::readLine() {
   return line;
 }
 
-long long LineReader::countRestOfLine(bool afterLf) {
+long long LineReader::countRestOfLine() {
   if (!seekable_) return -1;
   long long count = 0;
   // Counts the bytes of `chunk` that readLine keeps; true at the line's end.
@@ -169,19 +169,11 @@ long long LineReader::countRestOfLine(bool afterLf) {
         case kNul:
           break;
         case kLf:
-          ++count;
-          afterLf = true;
-          break;
         case kCr:
-          if (!afterLf) return true;
-          ++count;
-          afterLf = false;
-          break;
         case kEndOfFile:
           return true;
         default:
           ++count;
-          afterLf = false;
       }
     }
     return false;
@@ -204,7 +196,6 @@ long long LineReader::countRestOfLine(bool afterLf) {
 void LineReader::readLine(SjisString& line) {
   if (atEnd()) throw KvtError(kErrReadPastEnd, "read past the end of a file");
   line.clear();
-  bool afterLf = false;  // the last byte kept was an LF of the line
   bool measured = false;
   // Before `count` more bytes go to the line at pos_: a line whose string would
   // grow past kLookAheadBytes gets one buffer of its final size instead, rather
@@ -215,7 +206,7 @@ void LineReader::readLine(SjisString& line) {
     if (measured || needed <= line.capacity()) return;
     if (needed <= kLookAheadBytes && 2 * line.capacity() <= kLookAheadBytes) return;
     measured = true;
-    const long long rest = countRestOfLine(afterLf);
+    const long long rest = countRestOfLine();
     if (rest < 0) return;
     SjisString sized;
     sized.reserve(line.size() + static_cast<std::size_t>(rest) + 1);
@@ -230,7 +221,6 @@ void LineReader::readLine(SjisString& line) {
       makeRoom(run - pos_);
       line.append(buffer_.data() + pos_, run - pos_);
       pos_ = run;
-      afterLf = false;
     }
     if (pos_ == len_) continue;
     const char b = buffer_[pos_];
@@ -238,17 +228,9 @@ void LineReader::readLine(SjisString& line) {
       case kNul:
         break;
       case kLf:
-        makeRoom(1);
-        line += kLf;
-        afterLf = true;
-        break;
+        ++pos_;
+        return;
       case kCr:
-        if (afterLf) {
-          makeRoom(1);
-          line += kCr;
-          afterLf = false;
-          break;
-        }
         ++pos_;
         skipLf_ = true;
         return;

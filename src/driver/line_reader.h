@@ -1,9 +1,8 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
-// Text files read line by line as the program's files are written:
-//  - a line ends at CR (0x0D); an LF directly after that CR is taken with it;
-//  - any other LF is a byte of the line, and so is a CR directly after such an
-//    LF (or run of LFs): a file of LF-terminated lines is one line;
-//  - NUL bytes are dropped; 0x1A ends the file like its physical end;
+// Text files read line by line, whichever line ends they were written with:
+//  - a line ends at CR LF, at CR (0x0D) or at LF (0x0A); LF CR is two line
+//    ends, so "a\n\rb" is the lines "a", "" and "b";
+//  - NUL bytes are dropped, even between a CR and its LF; 0x1A ends the file
+//    like its physical end;
 //  - the last line needs no terminator; a line has no length limit.
 // The file is read through a fixed buffer, so memory grows with the longest
 // line only; a long line of a regular file is measured by reading ahead before
@@ -62,7 +61,7 @@ class LineReader {
   bool fill();
   // The bytes that the line being read will still get, counted without
   // consuming anything; -1 when the input cannot be read ahead (a pipe).
-  long long countRestOfLine(bool afterLf);
+  long long countRestOfLine();
 
   int fd_;
   InterruptCheck onInterrupt_;

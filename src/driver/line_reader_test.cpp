@@ -47,16 +47,20 @@ TEST(LineReaderTest, LineEnds) {
       {"abc\r\ndef", {"abc", "def"}},
       {"\r\n\r\n", {"", ""}},
       {"\r\r\n\r", {"", "", ""}},
-      // An LF alone is a byte of the line; so is a CR right after it.
-      {"a\nb\nc\n", {"a\nb\nc\n"}},
-      {"a\n\rb\r\n", {"a\n\rb"}},
-      {"a\n\n\rb\r", {"a\n\n\rb"}},
-      {"a\n\r\r", {"a\n\r"}},
-      {"a\n\r\nb\r", {"a\n\r\nb"}},
-      {"\nx\r\n", {"\nx"}},
+      // An LF alone ends a line too, and LF CR is two line ends.
+      {"a\nb\nc\n", {"a", "b", "c"}},
+      {"a\nb", {"a", "b"}},
+      {"\n\n", {"", ""}},
+      {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+      {"a\n\rb\r\n", {"a", "", "b"}},
+      {"a\n\n\rb\r", {"a", "", "", "b"}},
+      {"a\n\r\r", {"a", "", ""}},
+      {"a\n\r\nb\r", {"a", "", "b"}},
+      {"\nx\r\n", {"", "x"}},
       // NUL bytes are dropped, even between a CR and its LF.
       {std::string("a\0b\r\0\nc\0", 8), {"ab", "c"}},
       {std::string("a\r\0\0", 4), {"a"}},
+      {std::string("a\n\0\nb", 5), {"a", "", "b"}},
       // 0x1A ends the file, also inside a line.
       {"abc\r\n\x1A"
        "def\r\n",
@@ -87,26 +91,26 @@ TEST(LineReaderTest, LinesLongerThanTheBuffer) {
 }
 
 // A long line of a regular file is measured before it is copied: the count
-// follows the reading rules (NULs dropped, LF and a CR after LFs kept, a CR or
-// 0x1A ending the line) wherever the buffer boundaries fall, and the string
-// gets the line's size and one spare byte.
+// follows the reading rules (NULs dropped, a CR, an LF or 0x1A ending the
+// line) wherever the buffer boundaries fall, and the string gets the line's
+// size and one spare byte.
 TEST(LineReaderTest, LongLinesOfAFileGetTheirExactSize) {
   std::string withNuls;
   std::string kept;
   while (kept.size() <= LineReader::kLookAheadBytes) {
-    withNuls += std::string("ab\0c\nd\n\n\re", 10);
-    kept += "abc\nd\n\n\re";
+    withNuls += std::string("ab\0c\0\0de", 9);
+    kept += "abcde";
   }
   const std::string zs(LineReader::kLookAheadBytes, 'z');
-  const std::string lfs(LineReader::kLookAheadBytes + 1, '\n');
   struct Case {
     std::string bytes;
     Lines lines;
   };
   const Case kCases[] = {
       {withNuls + "\r\nnext\r\n", {kept, "next"}},
-      {zs + "\n\r" + zs + "\x1A" + "after", {zs + "\n\r" + zs}},
-      {"short\rx" + lfs, {"short", "x" + lfs}},
+      {withNuls + "\nnext", {kept, "next"}},
+      {zs + "\n\r" + zs + "\x1A" + "after", {zs, "", zs}},
+      {"short\rx" + zs + "\n" + zs, {"short", "x" + zs, zs}},
   };
   for (const Case& c : kCases) {
     test::TempDir dir;

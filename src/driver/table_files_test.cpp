@@ -36,6 +36,18 @@ TEST(SymbolPairFileTest, PairsAreStoredAsReadAfterTheBuiltInOnes) {
   EXPECT_EQ(table.pairs[33].printText, "");
 }
 
+TEST(SymbolPairFileTest, LinesMayEndWithLf) {
+  test::TempDir dir;
+  dir.write("KVT-B.TBL", "LRU\n\x8A\xBF\n99\r\nX\n");
+  SymbolPairTable table = builtInTable();
+  loadSymbolPairFile(dir.file("KVT-B.TBL"), table, {});
+  ASSERT_EQ(table.pairs.size(), 34u);
+  EXPECT_EQ(table.pairs[32].brailleSequence, "LRU");
+  EXPECT_EQ(table.pairs[32].printText, "\x8A\xBF");
+  EXPECT_EQ(table.pairs[33].brailleSequence, "99");
+  EXPECT_EQ(table.pairs[33].printText, "X");
+}
+
 TEST(SymbolPairFileTest, AtMost68PairsAreTaken) {
   test::TempDir dir;
   dir.write("KVT-B.TBL", numberedLines(150));

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "text/braille_cells.h"
+
 namespace kvt {
 
 SjisString clearRuledLine(std::string_view line) {
@@ -13,7 +15,10 @@ bool isRuledLine(std::string_view line) {
   const std::string_view t = trimRightView(trimLeftView(line));
   if (t.size() <= 5) return false;
   const std::string_view inner = t.substr(1, t.size() - 2);
-  return inner.find_first_not_of(inner[0]) == std::string_view::npos;
+  if (inner.find_first_not_of(inner[0]) != std::string_view::npos) return false;
+  // A run of kana letters, or one between letters, is text (ああああああ！, あ    い).
+  return isRuleRun(static_cast<unsigned char>(t.front()), static_cast<unsigned char>(inner[0]),
+                   static_cast<unsigned char>(t.back()));
 }
 
 SjisString foldNabccCase(std::string_view line) {
@@ -39,15 +44,20 @@ void foldNabccCaseInPlace(SjisString& line) {
 }
 
 void prepareLine(SjisString& inputLine) {
-  std::string_view t = trimRightView(trimLeftView(inputLine));
-  if (t.empty()) {
+  const std::string_view trimmed = trimRightView(trimLeftView(inputLine));
+  if (trimmed.empty()) {
     inputLine.clear();
     return;
   }
   // The two end characters take no part in the uniform and frame tests.
+  std::string_view t = trimmed;
   if (t.size() > 3) t = t.substr(1, t.size() - 2);
 
-  if (t.size() > 3 && t.find_first_not_of(t[0]) == std::string_view::npos) {
+  // A uniform line is a rule unless it is text: a run of kana letters, or a
+  // run of blank cells between two words.
+  if (t.size() > 3 && t.find_first_not_of(t[0]) == std::string_view::npos &&
+      isRuleRun(static_cast<unsigned char>(trimmed.front()), static_cast<unsigned char>(t[0]),
+                static_cast<unsigned char>(trimmed.back()))) {
     inputLine.clear();
     return;
   }

@@ -13,8 +13,9 @@ namespace kvt {
 
 // The empty string for a ruled separator line, else the line itself.
 SjisString clearRuledLine(std::string_view line);
-// What clearRuledLine tests: more than five bytes once trimmed, and all but the
-// first and last of those one repeated byte.
+// What clearRuledLine tests: more than five bytes once trimmed, all but the
+// first and last of those one repeated byte, and that byte and both ends no
+// kana letter (isRuleRun): rows of `-`, `=` or `3` are rules, rows of kana text.
 bool isRuledLine(std::string_view line);
 
 // Single bytes 0x60-0x7F become 0x40-0x5F; double-byte characters are copied.
@@ -22,7 +23,8 @@ SjisString foldNabccCase(std::string_view line);
 // The same in place.
 void foldNabccCaseInPlace(SjisString& line);
 
-// Empties blank, uniform and frame lines; removes the first run of five or more "3".
+// Empties blank lines, uniform lines that are rules (isRuleRun) and frame lines;
+// removes the first run of five or more "3".
 void prepareLine(SjisString& inputLine);
 
 }  // namespace kvt

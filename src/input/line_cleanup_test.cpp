@@ -23,6 +23,20 @@ TEST(ClearRuledLineTest, Rules) {
       {"\x82\xA0\x82\xA0\x82\xA0\x82\xA0", "\x82\xA0\x82\xA0\x82\xA0\x82\xA0"},  // byte by byte
       {" [0LRU ", " [0LRU "},  // kept with its white space
       {"", ""},
+      // Rules of cells that are no kana letters, in either case.
+      {"333333", ""},
+      {"111111", ""},
+      {"  7======7", ""},
+      {"``````", ""},  // lower-case dot-4 cells
+      // Text: a run of kana letters, or blank cells between two letters.
+      {"AAAAAA6", "AAAAAA6"},        // ああああああ！
+      {"aaaaaa6", "aaaaaa6"},        // the same in lower case
+      {"-AAAAAA-", "-AAAAAA-"},      // 「ああああああ」
+      {"'UUUUU4", "'UUUUU4"},        // わははははは。
+      {"A    B", "A    B"},          // あ　　　　い
+      {"A------B", "A------B"},      // ends that are letters make it text
+      {"\xB1\xB1\xB1\xB1\xB1\xB1", "\xB1\xB1\xB1\xB1\xB1\xB1"},  // ｱｱｱｱｱｱ in kana text
+      {"\xB0\xB0\xB0\xB0\xB0\xB0", ""},                         // ｰｰｰｰｰｰ is a rule
   };
   for (const Case& c : cases) EXPECT_EQ(clearRuledLine(c.input), c.expected) << c.input;
 }
@@ -52,8 +66,16 @@ TEST(PrepareLineTest, Rules) {
       {"777777", ""},        // uniform: six equal bytes
       {"77777", "77777"},    // five are kept
       {"  77777777  ", ""},  // trimmed before the test
-      {"A------B", ""},      // the two end characters do not count
-      {"A    B", ""},        // four spaces between two characters
+      {"7------7", ""},      // the two end characters are not compared
+      {"  7======7", ""},
+      {"333333", ""},
+      // A uniform line of text is kept: a run of kana letters, or of blank
+      // cells between two letters.
+      {"AAAAAA6", "AAAAAA6"},    // ああああああ！
+      {"-AAAAAA-", "-AAAAAA-"},  // 「ああああああ」
+      {"'UUUUU4", "'UUUUU4"},    // わははははは。
+      {"A    B", "A    B"},      // あ　　　　い
+      {"A------B", "A------B"},
       {"A   B", "A   B"},
       {"[O[O[O[O", ""},        // frame line of 8 bytes
       {"[O[O[O[", "[O[O[O["},  // 7 bytes are kept

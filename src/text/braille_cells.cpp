@@ -17,8 +17,32 @@ constexpr std::array<std::uint8_t, 64> kKanaCellTable = {
     0xDA, 0xD8, 0xB5, 0xDB, 0xC5, 0xC6, 0xC7, 0xC2, 0xC0, 0xC8, 0xC3, 0xC1, 0xC9,
     0xC4, 0xCA, 0xCB, 0xBF, 0xCC, 0xD1, 0xCF, 0xBA, 0xBC, 0xBE, 0x5E, 0x5F};
 
+
+constexpr unsigned char kSmallTsu = 0xAF;   // ｯ
+constexpr unsigned char kLongVowel = 0xB0;  // ｰ
+constexpr unsigned char kFullCell = '=';
+
+// isKanaLetter by byte, from kKanaCellTable.
+constexpr std::array<bool, 256> kKanaLetters = [] {
+  std::array<bool, 256> letters{};
+  for (int b = 0xA6; b <= 0xDD; ++b) letters[static_cast<std::size_t>(b)] = true;
+  letters[kSmallTsu] = letters[kLongVowel] = false;
+  for (int cell = 0x20; cell <= 0x5F; ++cell) {
+    const bool letter = cell != kFullCell && letters[kKanaCellTable[cell - 0x20]];
+    letters[static_cast<std::size_t>(cell)] = letter;
+    if (cell >= 0x40) letters[static_cast<std::size_t>(cell + 0x20)] = letter;  // lower case
+  }
+  return letters;
+}();
+
 }  // namespace
 
 unsigned char kanaCell(int number) { return kKanaCellTable[static_cast<std::size_t>(number - 1)]; }
+
+bool isKanaLetter(unsigned char b) { return kKanaLetters[b]; }
+
+bool isRuleRun(unsigned char first, unsigned char inner, unsigned char last) {
+  return !isKanaLetter(first) && !isKanaLetter(inner) && !isKanaLetter(last);
+}
 
 }  // namespace kvt

@@ -15,6 +15,19 @@ inline int cellNumber(unsigned char c) { return c - 0x1F; }
 // cells and the symbol cells). REQUIRES: 1 <= number <= 64.
 unsigned char kanaCell(int number);
 
+// Whether byte b stands for a kana letter (a syllable) in a Braille or kana
+// line: a cell whose kana reading is a syllable, a lower-case cell 0x60-0x7F
+// as its upper-case cell, or a half-width kana 0xA6-0xDD. ｯ and ｰ (and their
+// cells `1` and `3`), the empty cell, the prefix and symbol cells and the full
+// cell `=`, which draws rules, are no letters; nor is any other byte.
+bool isKanaLetter(unsigned char b);
+
+// Whether a line that trims to `first`, a run of the one byte `inner`, and
+// `last` is a drawn rule rather than text: the run is of no kana letter, and
+// each end is the run's byte or no kana letter either (so none of the three is
+// a letter).
+bool isRuleRun(unsigned char first, unsigned char inner, unsigned char last);
+
 }  // namespace kvt
 
 #endif  // KVT_TEXT_BRAILLE_CELLS_H_

@@ -37,5 +37,19 @@ TEST(BrailleCells, EveryKanaEntryIsKanaOrItsOwnCell) {
   }
 }
 
+TEST(BrailleCells, KanaLetters) {
+  struct {
+    unsigned char byte;
+    bool letter;
+  } rows[] = {
+      {'A', true},   {'a', true},   {'!', true},   {'0', true},   {'\'', true},  {'{', true},
+      {0xB1, true},  {0xDD, true},  {0xD2, true},  {0xA6, true},  {'=', false},  {'1', false},
+      {'3', false},  {' ', false},  {'-', false},  {'7', false},  {',', false},  {'@', false},
+      {'`', false},  {0x7F, false}, {0xAF, false}, {0xB0, false}, {0xA5, false}, {0xDE, false},
+      {0x81, false}, {0x0A, false},
+  };
+  for (const auto& row : rows) EXPECT_EQ(isKanaLetter(row.byte), row.letter) << int{row.byte};
+}
+
 }  // namespace
 }  // namespace kvt

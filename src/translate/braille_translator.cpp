@@ -47,33 +47,49 @@ struct ContractedSounds {
   int markedCount;
 };
 
-// Indexed by pendingPrefix - 3.
+// Indexed by pendingPrefix - 3. Each list ends with the sounds that today's
+// Braille writes beyond the older lists (きぇ, ぎぇ, ぴぇ, ふょ, うぁ, ぐぁ, ゔょ, ...).
 constexpr ContractedSounds kContractedSounds[] = {
     // dot 4: ｴｾﾁﾃｶｸｺｻｽｿﾀﾂﾄﾅﾇﾉﾊﾌﾎﾏﾑﾓﾗﾙﾛ → ｲｪ ｼｪ ﾃｨ ﾁｪ ｷｬ ｷｭ ｷｮ ｼｬ ｼｭ ｼｮ ﾁｬ ﾁｭ ﾁｮ ﾆｬ ﾆｭ ﾆｮ
-    // ﾋｬ ﾋｭ ﾋｮ ﾐｬ ﾐｭ ﾐｮ ﾘｬ ﾘｭ ﾘｮ
+    // ﾋｬ ﾋｭ ﾋｮ ﾐｬ ﾐｭ ﾐｮ ﾘｬ ﾘｭ ﾘｮ; ｹﾈﾍﾒﾚｼ → ｷｪ ﾆｪ ﾋｪ ﾐｪ ﾘｪ ｽｨ
     {"\xB4\xBE\xC1\xC3\xB6\xB8\xBA\xBB\xBD\xBF\xC0\xC2\xC4\xC5\xC7\xC9\xCA\xCC\xCE\xCF\xD1\xD3\xD7"
-     "\xD9\xDB",
+     "\xD9\xDB"
+     "\xB9\xC8\xCD\xD2\xDA\xBC",
      "\xB2\xAA\xBC\xAA\xC3\xA8\xC1\xAA\xB7\xAC\xB7\xAD\xB7\xAE\xBC\xAC\xBC\xAD\xBC\xAE\xC1\xAC\xC1"
      "\xAD\xC1\xAE\xC6\xAC\xC6\xAD\xC6\xAE\xCB\xAC\xCB\xAD\xCB\xAE\xD0\xAC\xD0\xAD\xD0\xAE\xD8\xAC"
-     "\xD8\xAD\xD8\xAE",
+     "\xD8\xAD\xD8\xAE"
+     "\xB7\xAA\xC6\xAA\xCB\xAA\xD0\xAA\xD8\xAA\xBD\xA8",
      0, 0},
-    // dots 45: ｶｸｺｻｽｿﾀﾂﾄﾊﾌﾎﾁｾ → ｷﾞｬ ｷﾞｭ ｷﾞｮ ｼﾞｬ ｼﾞｭ ｼﾞｮ ﾁﾞｬ ﾁﾞｭ ﾁﾞｮ ﾋﾞｬ ﾋﾞｭ ﾋﾞｮ ﾃﾞｨ ｼﾞｪ
-    {"\xB6\xB8\xBA\xBB\xBD\xBF\xC0\xC2\xC4\xCA\xCC\xCE\xC1\xBE",
+    // dots 45: ｶｸｺｻｽｿﾀﾂﾄﾊﾌﾎﾁｾ → ｷﾞｬ ｷﾞｭ ｷﾞｮ ｼﾞｬ ｼﾞｭ ｼﾞｮ ﾁﾞｬ ﾁﾞｭ ﾁﾞｮ ﾋﾞｬ ﾋﾞｭ ﾋﾞｮ ﾃﾞｨ ｼﾞｪ;
+    // ｹﾃﾍｼ → ｷﾞｪ ﾁﾞｪ ﾋﾞｪ ｽﾞｨ
+    {"\xB6\xB8\xBA\xBB\xBD\xBF\xC0\xC2\xC4\xCA\xCC\xCE\xC1\xBE"
+     "\xB9\xC3\xCD\xBC",
      "\xB7\xAC\xB7\xAD\xB7\xAE\xBC\xAC\xBC\xAD\xBC\xAE\xC1\xAC\xC1\xAD\xC1\xAE\xCB\xAC\xCB\xAD\xCB"
-     "\xAE\xC3\xA8\xBC\xAA",
-     kVoicedMark, 14},
-    // dots 46: ﾊﾌﾎﾂﾕ → ﾋﾟｬ ﾋﾟｭ ﾋﾟｮ ﾃｭ ﾌｭ
-    {"\xCA\xCC\xCE\xC2\xD5", "\xCB\xAC\xCB\xAD\xCB\xAE\xC3\xAD\xCC\xAD", kSemiVoicedMark, 3},
-    // dots 26: ｲｴｵｶｷｹｺﾀﾁﾂﾃﾄﾊﾋﾍﾎ → ｳｨ ｳｪ ｳｫ ｸｧ ｸｨ ｸｪ ｸｫ ﾂｧ ﾂｨ ﾄｩ ﾂｪ ﾂｫ ﾌｧ ﾌｨ ﾌｪ ﾌｫ
-    {"\xB2\xB4\xB5\xB6\xB7\xB9\xBA\xC0\xC1\xC2\xC3\xC4\xCA\xCB\xCD\xCE",
+     "\xAE\xC3\xA8\xBC\xAA"
+     "\xB7\xAA\xC1\xAA\xCB\xAA\xBD\xA8",
+     kVoicedMark, 18},
+    // dots 46: ﾊﾌﾎﾍﾂﾕﾖ → ﾋﾟｬ ﾋﾟｭ ﾋﾟｮ ﾋﾟｪ ﾃｭ ﾌｭ ﾌｮ
+    {"\xCA\xCC\xCE\xCD\xC2\xD5\xD6", "\xCB\xAC\xCB\xAD\xCB\xAE\xCB\xAA\xC3\xAD\xCC\xAD\xCC\xAE",
+     kSemiVoicedMark, 4},
+    // dots 26: ｲｴｵｶｷｹｺﾀﾁﾂﾃﾄﾊﾋﾍﾎｱ → ｳｨ ｳｪ ｳｫ ｸｧ ｸｨ ｸｪ ｸｫ ﾂｧ ﾂｨ ﾄｩ ﾂｪ ﾂｫ ﾌｧ ﾌｨ ﾌｪ ﾌｫ ｳｧ
+    {"\xB2\xB4\xB5\xB6\xB7\xB9\xBA\xC0\xC1\xC2\xC3\xC4\xCA\xCB\xCD\xCE\xB1",
      "\xB3\xA8\xB3\xAA\xB3\xAB\xB8\xA7\xB8\xA8\xB8\xAA\xB8\xAB\xC2\xA7\xC2\xA8\xC4\xA9\xC2\xAA\xC2"
-     "\xAB\xCC\xA7\xCC\xA8\xCC\xAA\xCC\xAB",
+     "\xAB\xCC\xA7\xCC\xA8\xCC\xAA\xCC\xAB\xB3\xA7",
      0, 0},
-    // dots 256: ﾂﾊﾋﾍﾎ → ﾄﾞｩ ｳﾞｧ ｳﾞｨ ｳﾞｪ ｳﾞｫ
-    {"\xC2\xCA\xCB\xCD\xCE", "\xC4\xA9\xB3\xA7\xB3\xA8\xB3\xAA\xB3\xAB", kVoicedMark, 5},
-    // dots 456: ﾂﾕ → ﾃﾞｭ ｳﾞｭ
-    {"\xC2\xD5", "\xC3\xAD\xB3\xAD", kVoicedMark, 2},
+    // dots 256: ﾂﾊﾋﾍﾎｶｷｹｺ → ﾄﾞｩ ｳﾞｧ ｳﾞｨ ｳﾞｪ ｳﾞｫ ｸﾞｧ ｸﾞｨ ｸﾞｪ ｸﾞｫ
+    {"\xC2\xCA\xCB\xCD\xCE\xB6\xB7\xB9\xBA",
+     "\xC4\xA9\xB3\xA7\xB3\xA8\xB3\xAA\xB3\xAB\xB8\xA7\xB8\xA8\xB8\xAA\xB8\xAB", kVoicedMark, 9},
+    // dots 456: ﾂﾕﾖ → ﾃﾞｭ ｳﾞｭ ｳﾞｮ
+    {"\xC2\xD5\xD6", "\xC3\xAD\xB3\xAD\xB3\xAE", kVoicedMark, 3},
 };
+// Every kana has its pair, and the marked ones are among them.
+static_assert([] {
+  for (const ContractedSounds& sounds : kContractedSounds) {
+    if (sounds.pairs.size() != 2 * sounds.kana.size()) return false;
+    if (sounds.markedCount > static_cast<int>(sounds.kana.size())) return false;
+  }
+  return true;
+}());
 
 // The position (1-based) of each byte in a list of cells, 0 for the bytes not in
 // it. The walk looks up several lists for every cell, so they are tables.
@@ -283,6 +299,16 @@ void numberStep(TranslatorState& s, const CellLine& line, int& c) {
   }
 }
 
+// Whether dots 36 ending a letter passage is a hyphen. After a Latin word it is
+// the connector to the kana that follow (X線, Tokyoと), which writes nothing,
+// unless another Latin word or a number follows (MS-DOS, Ctrl-Z, A-1). Inside
+// a foreign-language quotation it is always the hyphen.
+bool writesHyphen(const TranslatorState& s, const CellLine& line) {
+  if (s.mode == TranslatorMode::ForeignQuoteMode) return true;
+  const int next = line.at(s.i + 1);
+  return next == ';' || next == '8' || next == '#';
+}
+
 // Latin and Greek letters, capitals and the signs that end a letter passage.
 void letterModeStep(TranslatorState& s, const CellLine& line, int c,
                     std::string_view greekCellOrder) {
@@ -327,7 +353,7 @@ void letterModeStep(TranslatorState& s, const CellLine& line, int c,
       s.greekCase = 0;
       return;
     case '-':
-      s.text += '-';
+      if (writesHyphen(s, line)) s.text += '-';
       enterKanaMode(s);
       return;
     default:

@@ -75,13 +75,15 @@ TEST(TranslateBrailleLine, ContractedSounds) {
     const char* sounds;  // UTF-8, one per cell, separated by spaces
   };
   const Table tables[] = {
-      {'@', "F]RQ*%[:?WONTKMSUX!ZY)EDJ",
-       "ｲｪ ｼｪ ﾃｨ ﾁｪ ｷｬ ｷｭ ｷｮ ｼｬ ｼｭ ｼｮ ﾁｬ ﾁｭ ﾁｮ ﾆｬ ﾆｭ ﾆｮ ﾋｬ ﾋｭ ﾋｮ ﾐｬ ﾐｭ ﾐｮ ﾘｬ ﾘｭ ﾘｮ"},
-      {'^', "*%[:?WONTUX!R]", "ｷﾞｬ ｷﾞｭ ｷﾞｮ ｼﾞｬ ｼﾞｭ ｼﾞｮ ﾁﾞｬ ﾁﾞｭ ﾁﾞｮ ﾋﾞｬ ﾋﾞｭ ﾋﾞｮ ﾃﾞｨ ｼﾞｪ"},
-      {'.', "UX!N+", "ﾋﾟｬ ﾋﾟｭ ﾋﾟｮ ﾃｭ ﾌｭ"},
-      {'5', "BFI*<$[ORNQTUV&!", "ｳｨ ｳｪ ｳｫ ｸｧ ｸｨ ｸｪ ｸｫ ﾂｧ ﾂｨ ﾄｩ ﾂｪ ﾂｫ ﾌｧ ﾌｨ ﾌｪ ﾌｫ"},
-      {'4', "NUV&!", "ﾄﾞｩ ｳﾞｧ ｳﾞｨ ｳﾞｪ ｳﾞｫ"},
-      {'_', "N+", "ﾃﾞｭ ｳﾞｭ"},
+      {'@', "F]RQ*%[:?WONTKMSUX!ZY)EDJ$P&=G\\",
+       "ｲｪ ｼｪ ﾃｨ ﾁｪ ｷｬ ｷｭ ｷｮ ｼｬ ｼｭ ｼｮ ﾁｬ ﾁｭ ﾁｮ ﾆｬ ﾆｭ ﾆｮ ﾋｬ ﾋｭ ﾋｮ ﾐｬ ﾐｭ ﾐｮ ﾘｬ ﾘｭ ﾘｮ "
+       "ｷｪ ﾆｪ ﾋｪ ﾐｪ ﾘｪ ｽｨ"},
+      {'^', "*%[:?WONTUX!R]$Q&\\",
+       "ｷﾞｬ ｷﾞｭ ｷﾞｮ ｼﾞｬ ｼﾞｭ ｼﾞｮ ﾁﾞｬ ﾁﾞｭ ﾁﾞｮ ﾋﾞｬ ﾋﾞｭ ﾋﾞｮ ﾃﾞｨ ｼﾞｪ ｷﾞｪ ﾁﾞｪ ﾋﾞｪ ｽﾞｨ"},
+      {'.', "UX!N+&>", "ﾋﾟｬ ﾋﾟｭ ﾋﾟｮ ﾃｭ ﾌｭ ﾋﾟｪ ﾌｮ"},
+      {'5', "BFI*<$[ORNQTUV&!A", "ｳｨ ｳｪ ｳｫ ｸｧ ｸｨ ｸｪ ｸｫ ﾂｧ ﾂｨ ﾄｩ ﾂｪ ﾂｫ ﾌｧ ﾌｨ ﾌｪ ﾌｫ ｳｧ"},
+      {'4', "NUV&!*<$[", "ﾄﾞｩ ｳﾞｧ ｳﾞｨ ｳﾞｪ ｳﾞｫ ｸﾞｧ ｸﾞｨ ｸﾞｪ ｸﾞｫ"},
+      {'_', "N+>", "ﾃﾞｭ ｳﾞｭ ｳﾞｮ"},
   };
   for (const Table& table : tables) {
     std::istringstream sounds(table.sounds);
@@ -106,8 +108,8 @@ TEST(TranslateBrailleLine, QuestionMarkAndFullStop) {
       {"4", "｡"},
       {"4 *", "｡ｶ"},
       {"47*7", "｡(ｶ)"},
-      {"5A*", "ｶ"},   // ｱ after dots 26 is nothing at all
-      {"4*", ""},     // nor ｶ after dots 256
+      {"5J*", "ｶ"},   // ﾛ after dots 26 is nothing at all
+      {"4A", ""},     // nor ｱ after dots 256
       {"5,U", "ﾊﾟ"},  // a new prefix wins over the question mark
   });
 }
@@ -158,7 +160,8 @@ TEST(TranslateBrailleLine, Numbers) {
       {"#A-A", "1ｱ"},
       {"#A-*", "1｢ｶ"},
       {"#A4 ", "1. "},
-      {"#A4*", "1"},  // `4` ending a number before a kana is the dots-256 prefix
+      {"#A4*", "1ｸﾞｧ"},  // `4` ending a number before a kana is the dots-256 prefix
+      {"#A4A", "1"},
       {"#AJJ*", "100ｶ"},
       {"#A *", "1 ｶ"},
       {"#A#B", "12"},
@@ -194,7 +197,6 @@ TEST(TranslateBrailleLine, LettersAndCapitals) {
       {";A\"1B", "a:b"},
       {";A\"*", "aｶﾞ"},
       {"8A\"B0", "a\"b"},
-      {"8A-*", "a-ｶ"},
       {";A#B", "a2"},
       {";A7*7", "a(ｶ)"},
       {"8#AB0", "12"},
@@ -202,6 +204,23 @@ TEST(TranslateBrailleLine, LettersAndCapitals) {
   });
   EXPECT_EQ(translate(";A" + sj("あ") + "*"), sj("aあｶ"));
   EXPECT_EQ(translate("8A" + sj("あ") + "*0"), sj("aあ*"));
+}
+
+// Dots 36 after a Latin word joins it to the kana that follow and writes
+// nothing; before another Latin word, a quotation or a number it is a hyphen.
+TEST(TranslateBrailleLine, ConnectorAfterALatinWord) {
+  expectAll({
+      {";,X-]0", "Xｾﾝ"},        // X線
+      {";,TOKYO-T", "Tokyoﾄ"},  // Tokyoと
+      {",,AB-*", "ABｶ"},        // after a capital word too
+      {";,C-,XE?", "Cﾌﾟﾗｽ"},    // a dot 6 after it is the semi-voiced prefix
+      {";A-", "a"},
+      {";,,MS-;,,DOS", "MS-DOS"},
+      {";,CTRL-;,Z", "Ctrl-Z"},
+      {";,A-#A", "A-1"},
+      {";A-8B0", "a-b"},
+      {"8A-*", "a-ｶ"},  // inside a quotation it is always the hyphen
+  });
 }
 
 TEST(TranslateBrailleLine, GreekLetters) {

@@ -48,7 +48,9 @@ enum class Row { Hiragana, Katakana };
 // follows it, or 0 when the two stay apart. A mark combines only when the
 // character's KanaOrderList entry is followed by its voiced form (one place on)
 // or semi-voiced form (two places on). ん and ン have no voiced form: their next
-// entry is ｳﾞ, which would turn ン into ヴ and ん into an unassigned code.
+// entry is ｳﾞ, which would turn ン into ヴ and ん into an unassigned code. う and
+// ウ with ゛ both become ヴ, the one character for that sound (hiragana output
+// keeps it in katakana, as it does ヴ itself).
 int combinedCode(int previous, int markCode, Row row) {
   const int k = previous - (row == Row::Hiragana ? kHiraganaRow : kKatakanaRow);
   if (k <= 0 || k >= 84) return 0;
@@ -56,8 +58,7 @@ int combinedCode(int previous, int markCode, Row row) {
     if (k != kIndexN && kanaOrderEntry(k + 1).find('\xDE') != std::string_view::npos) {
       return previous + 1;
     }
-    // Katakana alone have a voiced ウ.
-    if (row == Row::Katakana && k == kIndexU) return kKatakanaVu;
+    if (k == kIndexU) return kKatakanaVu;
     return 0;
   }
   return kanaOrderEntry(k + 2).find('\xDF') != std::string_view::npos ? previous + 2 : 0;

@@ -62,7 +62,9 @@ TEST(ToFullHiragana, KanaAndMarks) {
       {"\xB1\xDE", sj({0x82A0, 0x814A})},      // ｱﾞ → あ゛
       {"\xCF\xDF", sj({0x82DC, 0x814B})},      // ﾏﾟ → ま゜
       {"\xB6\xDE\xDE", sj({0x82AA, 0x814A})},  // a second mark after が
-      {"\xB3\xDE", sj({0x82A4, 0x814A})},      // ｳﾞ → う゛, there is no voiced う
+      {"\xB3\xDE", sj({0x8394})},              // ｳﾞ → ヴ, the one character of the sound
+      {sj({0x82A4, 0x814A}), sj({0x8394})},    // う゛ → ヴ
+      {"\xB3\xDE\xA7", sj({0x8394, 0x829F})},  // ｳﾞｧ → ヴぁ
       {"\xDE", sj({0x814A})},                  // at the start
       {"A\xDE", sj({0x8260, 0x814A})},         // after a letter
       {"\xB6 \xDE", sj({0x82A9, 0x8140, 0x814A})},

@@ -53,6 +53,12 @@ void LineTranslator::makeOutput(SjisString& outputLine) {
   if (!options_.directConversion) {
     postProcessKana(kana_, wordList_);
     kana_.resize(trimRightView(kana_).size());
+  } else if (!options_.kanaInput && options_.outputMode != OutputMode::HalfKatakana &&
+             kana_.back() == ' ') {
+    // The input line's own trailing spaces stay, but not the one that the
+    // symbol substitution appended to it (it does so to every non-empty
+    // Braille line, except for half-width katakana output).
+    kana_.pop_back();
   }
   switch (options_.outputMode) {
     case OutputMode::HalfKatakana:

@@ -22,7 +22,9 @@ struct TranslationOptions {
 };
 
 // Returns outputLine for inputLine (already cleaned and substituted for Braille
-// input). `greekCellOrder` as for translateBrailleLine.
+// input). With direct conversion, the space that the substitution appended to
+// a Braille line is taken off the end again. `greekCellOrder` as for
+// translateBrailleLine.
 SjisString translateLine(std::string_view inputLine, std::int16_t& foreignQuoteCarry,
                          const TranslationOptions& options, const WordList& wordList,
                          std::string_view greekCellOrder);

@@ -42,13 +42,27 @@ TEST(TranslateLine, OutputForms) {
   EXPECT_EQ(translate("[0LRU", settingsFor(OutputMode::HalfKatakana)), sj("ｺﾝﾆﾁﾊ"));
   EXPECT_EQ(translate("[0LRU' ", settingsFor(OutputMode::Ichitaro)), sj("こんにちはは"));
 
-  TranslationOptions direct = settingsFor(OutputMode::Ichitaro);
-  direct.directConversion = true;
-  EXPECT_EQ(translate("[0LRU' ", direct), sj("こんにちはわ") + kMarker);
-
   TranslationOptions digits = hiragana;
   digits.halfWidthMode = HalfWidthMode::DigitsOnly;
   EXPECT_EQ(translate("#AB;AB ", digits), sj("12ａｂ"));
+}
+
+// Direct conversion keeps the trailing spaces of the input line, but not the
+// one that the symbol substitution appended to it (the last space of a
+// substituted Braille line); kana input and half-width output get none.
+TEST(TranslateLine, DirectConversionKeepsOnlyTheInputsSpaces) {
+  TranslationOptions direct = settingsFor(OutputMode::Ichitaro);
+  direct.directConversion = true;
+  EXPECT_EQ(translate("[0LRU' ", direct), sj("こんにちはわ"));
+  EXPECT_EQ(translate("[0LRU'  ", direct), sj("こんにちはわ") + kMarker);
+  EXPECT_EQ(translate("[0LRU5 ", direct), sj("こんにちは？"));  // the space taken by ?
+  direct.outputMode = OutputMode::HiraganaText;
+  EXPECT_EQ(translate("[0LRU'  ", direct), sj("こんにちはわ　"));
+  direct.outputMode = OutputMode::HalfKatakana;
+  EXPECT_EQ(translate("[0LRU' ", direct), sj("ｺﾝﾆﾁﾊﾜ "));
+  direct.outputMode = OutputMode::HiraganaText;
+  direct.kanaInput = true;
+  EXPECT_EQ(translate(sj("ｺｴ "), direct), sj("こえ　"));
 }
 
 TEST(TranslateLine, KanaInputIsNotTranslated) {
