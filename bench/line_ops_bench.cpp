@@ -54,7 +54,7 @@ const Stages& stages() {
       std::string sub = line;
       kvt::prepareLine(sub);
       kvt::substituteSymbols(sub, st.table, OutputMode::HiraganaText);
-      std::int16_t carry = 0;
+      bool carry = false;
       st.halfWidth.push_back(kvt::translateBrailleLine(sub, carry, kvt::kGreekCellOrder));
       carry = 0;
       st.hiragana.push_back(
@@ -144,7 +144,7 @@ BENCHMARK(BM_Substitute_TablePairs);
 void BM_TranslateBrailleLine_Realistic(benchmark::State& state) {
   const Stages& s = stages();
   for (auto _ : state) {
-    std::int16_t carry = 0;
+    bool carry = false;
     for (const auto& line : s.substituted) {
       benchmark::DoNotOptimize(kvt::translateBrailleLine(line, carry, kvt::kGreekCellOrder));
     }
@@ -171,7 +171,7 @@ void BM_TranslateLine_Realistic(benchmark::State& state) {
   kvt::TranslationOptions settings;
   settings.outputMode = static_cast<OutputMode>(state.range(0));
   for (auto _ : state) {
-    std::int16_t carry = 0;
+    bool carry = false;
     for (const auto& line : s.substituted) {
       benchmark::DoNotOptimize(
           kvt::translateLine(line, carry, settings, s.words, kvt::kGreekCellOrder));
@@ -273,7 +273,7 @@ void BM_TranslateLine_Long(benchmark::State& state) {
   kvt::substituteSymbols(line, s.table, OutputMode::Ichitaro);
   kvt::TranslationOptions settings;  // Ichitaro: every step of translateLine
   for (auto _ : state) {
-    std::int16_t carry = 0;
+    bool carry = false;
     benchmark::DoNotOptimize(
         kvt::translateLine(line, carry, settings, s.words, kvt::kGreekCellOrder));
   }
@@ -316,7 +316,7 @@ void BM_ShapeOutputLine_Long(benchmark::State& state) {
 BENCHMARK(BM_ShapeOutputLine_Long)->RangeMultiplier(8)->Range(kShortLine, kLongLine)->Complexity();
 
 void BM_KanaConversions_Long(benchmark::State& state) {
-  std::int16_t carry = 0;
+  bool carry = false;
   const std::string half = kvt::translateBrailleLine(
       longBrailleLine(static_cast<std::size_t>(state.range(0))), carry, kvt::kGreekCellOrder);
   const std::string full = kvt::toFullHiragana(half, HalfWidthMode::None);

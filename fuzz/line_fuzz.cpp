@@ -183,7 +183,7 @@ void referencePostProcess(std::string& line, const kvt::WordList& words) {
 }
 
 // translateLine composed from its parts as written out.
-std::string referenceTranslateLine(std::string_view line, std::int16_t& carry,
+std::string referenceTranslateLine(std::string_view line, bool& carry,
                                    const kvt::ConversionSettings& settings,
                                    const kvt::WordList& words, std::string_view greek) {
   std::string out =
@@ -261,7 +261,7 @@ void runMode(std::string_view raw, std::uint8_t flags, OutputMode mode,
   settings.directConversion = flags & 2;
   settings.cutSpaces = flags & 4;
   settings.halfWidthMode = static_cast<kvt::HalfWidthMode>(((flags >> 3) & 3) % 3);
-  std::int16_t carry = (flags & 32) ? 1 : 0;
+  bool carry = (flags & 32) != 0;
   const std::string_view greek = mode == OutputMode::HalfKatakana ? "" : kvt::kGreekCellOrder;
 
   std::string line = kvt::clearRuledLine(raw);
@@ -280,7 +280,7 @@ void runMode(std::string_view raw, std::uint8_t flags, OutputMode mode,
     }
   }
   std::string out;
-  std::int16_t carryBefore = carry;
+  bool carryBefore = carry;
   try {
     out = kvt::translateLine(line, carry, kvt::translationOptions(settings), words, greek);
   } catch (const kvt::KvtError& e) {
@@ -355,7 +355,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // The translator and the kana conversions on the raw bytes as well.
-  std::int16_t carry = (flags & 32) ? 1 : 0;
+  bool carry = (flags & 32) != 0;
   (void)kvt::translateBrailleLine(raw, carry, kvt::kGreekCellOrder);
   CHECK(carry == 0 || carry == 1);
   try {

@@ -25,7 +25,7 @@ namespace {
 
 struct Outcome {
   std::string text;
-  std::int16_t carry = 0;
+  bool carry = false;
   int error = 0;  // KvtError code, -1 for any other exception
 };
 

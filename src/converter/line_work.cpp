@@ -29,7 +29,7 @@ void LineWork::prepare(SjisString& line, bool ruledChecked) {
   substituter_.substitute(line);
 }
 
-bool LineWork::translate(const SjisString& line, std::int16_t& foreignQuoteCarry,
+bool LineWork::translate(const SjisString& line, bool& foreignQuoteCarry,
                          SjisString& outputLine) {
   translator_.translate(line, foreignQuoteCarry, outputLine);
   const bool empty = outputLine.empty();
@@ -38,7 +38,7 @@ bool LineWork::translate(const SjisString& line, std::int16_t& foreignQuoteCarry
 }
 
 bool LineWork::prepareAndTranslateTaking(SjisString& line, bool ruledChecked,
-                                         std::int16_t& foreignQuoteCarry, SjisString& outputLine) {
+                                         bool& foreignQuoteCarry, SjisString& outputLine) {
   prepare(line, ruledChecked);
   translator_.translateTaking(line, foreignQuoteCarry, outputLine);
   const bool empty = outputLine.empty();

@@ -30,10 +30,10 @@ class LineWork {
   void prepare(SjisString& line, bool ruledChecked);
   // Translates a prepared line (kept) into outputLine, then applies the space
   // cut. Returns whether the translation was empty (before the cut).
-  bool translate(const SjisString& line, std::int16_t& foreignQuoteCarry, SjisString& outputLine);
+  bool translate(const SjisString& line, bool& foreignQuoteCarry, SjisString& outputLine);
   // prepare and translate, taking the line over (see LineTranslator::translateTaking).
   bool prepareAndTranslateTaking(SjisString& line, bool ruledChecked,
-                                 std::int16_t& foreignQuoteCarry, SjisString& outputLine);
+                                 bool& foreignQuoteCarry, SjisString& outputLine);
 
  private:
   void cut(SjisString& outputLine) const;

@@ -129,7 +129,7 @@ int Run::startAndConvert(const std::vector<std::string>& args) {
   loadWordListFile(kWordListFileName, wordList_, onInterrupt_);
   checkAbort();
 
-  state_.fileState = kFileStateNone;
+  state_.preConverted = false;
   settings_ = ConversionSettings{};
   const CommandLine commandLine = parseCommandTail(args, {utf8Locale_, pathExists});
   applySwitches(commandLine.switchText, settings_);
@@ -150,7 +150,7 @@ int Run::startAndConvert(const std::vector<std::string>& args) {
   refuseOutputOverInput(state_.userInputFileName);
   if (settings_.inputKind == InputKind::Auto || settings_.inputKind == InputKind::Convert) {
     prepareInput(state_, settings_, onInterrupt_);
-    if (state_.fileState == kFileStatePreConverted) refuseOutputOverInput(state_.inputFileName);
+    if (state_.preConverted) refuseOutputOverInput(state_.inputFileName);
   }
   checkAbort();
 
@@ -173,7 +173,7 @@ void Run::refuseOutputOverInput(const std::string& readFile) const {
 }
 
 void Run::convert() {
-  state_.foreignQuoteCarry = 0;
+  state_.foreignQuoteCarry = false;
   state_.lookaheadLine.clear();
   state_.lookaheadPending = false;
   state_.greekCellOrder =
@@ -194,7 +194,7 @@ void Run::convert() {
   LinePipeline pipeline(settings_, pairTable_, wordList_, state_.greekCellOrder,
                         state_.foreignQuoteCarry, kMaxBlankLines, std::move(lines), limits);
   const bool translated =
-      state_.fileState == kFileStatePreConverted || settings_.inputKind == InputKind::Nabcc;
+      state_.preConverted || settings_.inputKind == InputKind::Nabcc;
   // Lines of a slow input are written (and echoed) as they come.
   struct IdleHookGuard {
     LineReader& input;
@@ -294,9 +294,9 @@ void Run::finish() {
     const std::int64_t textLength = writeAttributeFile(state_.outputBaseName, runList_);
     writeControlFile(state_.outputBaseName, controlTemplate_, textLength);
   }
-  if (state_.fileState == kFileStatePreConverted) {
+  if (state_.preConverted) {
     deleteTemporaryFiles();
-    state_.fileState = kFileStateNone;
+    state_.preConverted = false;
   }
   console_.message(completionMessage(settings_.outputMode));
 }

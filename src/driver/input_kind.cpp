@@ -108,7 +108,7 @@ void prepareInput(RunState& state, ConversionSettings& settings,
     removeStaleTemporaryFile(kTempBrailleFile, userFile);
   }
   runHlbProgram({state.inputFileName, kTempBrailleFile, "/T"});
-  state.fileState = kFileStatePreConverted;
+  state.preConverted = true;
   state.inputFileName = kTempBrailleFile;
   afterChild();
 }

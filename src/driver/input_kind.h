@@ -17,7 +17,7 @@ namespace kvt {
 // when the file needs it: for the Braille editor extensions, for Convert, and
 // for a regular file of another extension whose beginning is Unicode Braille
 // text (isUnicodeBrailleText), which would otherwise be copied as print. Then
-// state.inputFileName is "ZEPWA$$$.BRL" and state.fileState is kFileStatePreConverted. hlb gets state.inputFileName as
+// state.inputFileName is "ZEPWA$$$.BRL" and state.preConverted is set. hlb gets state.inputFileName as
 // spelled; the extension test looks at its upper-cased form. Temporary files of
 // an earlier incomplete run are removed before hlb starts (never the input
 // itself), so a failing or missing hlb leaves no "ZEPWA$$$.BRL" to be read.

@@ -148,12 +148,12 @@ TEST_F(PrepareInputTest, ExtensionDecidesTheKind) {
     if (row.converted) {
       EXPECT_EQ(calls(), call({row.name, "ZEPWA$$$.BRL", "/T"}));
       EXPECT_EQ(state_.inputFileName, "ZEPWA$$$.BRL");
-      EXPECT_EQ(state_.fileState, kFileStatePreConverted);
+      EXPECT_TRUE(state_.preConverted);
       EXPECT_EQ(abortChecks_, 1);
     } else {
       EXPECT_EQ(calls(), "");
       EXPECT_EQ(state_.inputFileName, row.name);
-      EXPECT_EQ(state_.fileState, kFileStateNone);
+      EXPECT_FALSE(state_.preConverted);
       EXPECT_EQ(abortChecks_, 0);
     }
   }
@@ -189,10 +189,10 @@ TEST_F(PrepareInputTest, UnicodeBrailleIsConvertedWhateverTheName) {
     prepare(row.name, row.kind);
     if (row.converted) {
       EXPECT_EQ(calls(), call({row.name, "ZEPWA$$$.BRL", "/T"}));
-      EXPECT_EQ(state_.fileState, kFileStatePreConverted);
+      EXPECT_TRUE(state_.preConverted);
     } else {
       EXPECT_EQ(calls(), "");
-      EXPECT_EQ(state_.fileState, kFileStateNone);
+      EXPECT_FALSE(state_.preConverted);
     }
   }
 }
@@ -202,7 +202,7 @@ TEST_F(PrepareInputTest, AFifoIsNotLookedInto) {
   ASSERT_EQ(mkfifo(work_.file("story.txt").c_str(), 0600), 0);
   prepare("story.txt", InputKind::Auto);
   EXPECT_EQ(calls(), "");
-  EXPECT_EQ(state_.fileState, kFileStateNone);
+  EXPECT_FALSE(state_.preConverted);
 }
 
 TEST_F(PrepareInputTest, SwitchBConvertsAnyName) {
@@ -217,7 +217,7 @@ TEST_F(PrepareInputTest, SwitchLRunsTwice) {
   EXPECT_EQ(calls(),
             call({"sample.bse", "ZEPWA$$$.BSE"}) + call({"ZEPWA$$$.BSE", "ZEPWA$$$.BRL", "/T"}));
   EXPECT_EQ(state_.inputFileName, "ZEPWA$$$.BRL");
-  EXPECT_EQ(state_.fileState, kFileStatePreConverted);
+  EXPECT_TRUE(state_.preConverted);
   EXPECT_EQ(abortChecks_, 2);
 }
 
@@ -284,7 +284,7 @@ TEST_F(PrepareInputTest, MissingHlbLeavesNoOutput) {
   work_.write("ZEPWA$$$.BRL", "OLD\r\n");
   prepare("sample.bse", InputKind::Auto);
   EXPECT_EQ(state_.inputFileName, "ZEPWA$$$.BRL");
-  EXPECT_EQ(state_.fileState, kFileStatePreConverted);
+  EXPECT_TRUE(state_.preConverted);
   EXPECT_FALSE(work_.exists("ZEPWA$$$.BRL"));
 }
 

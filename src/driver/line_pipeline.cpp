@@ -52,7 +52,7 @@ void LinePipeline::Batch::reset() {
 
 LinePipeline::LinePipeline(const ConversionSettings& settings, const SymbolPairTable& pairTable,
                            const WordList& wordList, std::string_view greekCellOrder,
-                           std::int16_t& foreignQuoteCarry, long maxBlankLines,
+                           bool& foreignQuoteCarry, long maxBlankLines,
                            LineOutput output, Limits limits)
     : settings_(settings),
       pairTable_(pairTable),
@@ -231,7 +231,7 @@ void LinePipeline::work(std::unique_ptr<LineWork>& lineWork, SjisString& scratch
     batch.empty.reserve(lines);
     batch.carryIn.resize(lines);
     batch.carryOut.resize(lines);
-    std::int16_t carry = 0;
+    bool carry = false;
     for (std::size_t i = 0; i < lines; ++i) {
       scratch.assign(batch.line(i));
       lineWork->prepare(scratch, batch.ruledChecked[i] != 0);
@@ -286,8 +286,8 @@ void LinePipeline::commitFinished(std::unique_lock<std::mutex>& lock) {
 void LinePipeline::commit(Batch& batch) {
   const std::size_t ending = output_.lineByLine ? 0 : kOutputLineEnd.size();
   for (std::size_t i = 0; i < batch.lines(); ++i) {
-    if (i < batch.translated && batch.carryIn[i] == carry_) {
-      carry_ = batch.carryOut[i];
+    if (i < batch.translated && (batch.carryIn[i] != 0) == carry_) {
+      carry_ = batch.carryOut[i] != 0;
       const std::size_t start = i == 0 ? 0 : batch.outputEnds[i - 1] + kOutputLineEnd.size();
       deliverRange(std::string_view(batch.output).substr(start, batch.outputEnds[i] - start + ending),
                    batch.empty[i] != 0);
@@ -295,7 +295,7 @@ void LinePipeline::commit(Batch& batch) {
     }
     // The worker's failure stands when it did not depend on the carry.
     if (i == batch.translated && batch.error &&
-        (i >= batch.prepared || batch.carryIn[i] == carry_)) {
+        (i >= batch.prepared || (batch.carryIn[i] != 0) == carry_)) {
       writePending();
       std::rethrow_exception(batch.error);
     }

@@ -57,7 +57,7 @@ class LinePipeline {
   // is final after flush.
   LinePipeline(const ConversionSettings& settings, const SymbolPairTable& pairTable,
                const WordList& wordList, std::string_view greekCellOrder,
-               std::int16_t& foreignQuoteCarry, long maxBlankLines, LineOutput output,
+               bool& foreignQuoteCarry, long maxBlankLines, LineOutput output,
                Limits limits);
   // Stops the workers; lines not yet handed on are dropped.
   ~LinePipeline();
@@ -84,8 +84,8 @@ class LinePipeline {
     SjisString output;                    // each line's output, then CR LF
     std::vector<std::size_t> outputEnds;  // where each ends in output (before its CR LF)
     std::vector<std::uint8_t> empty;      // whether the translation was empty
-    std::vector<std::int16_t> carryIn;    // the carry each line was translated with
-    std::vector<std::int16_t> carryOut;   // ... and the carry it left
+    std::vector<std::uint8_t> carryIn;     // the carry each line was translated with
+    std::vector<std::uint8_t> carryOut;   // ... and the carry it left
     std::size_t prepared = 0;             // lines prepared
     std::size_t translated = 0;           // lines translated
     std::exception_ptr error;             // of line `translated`, when set
@@ -133,7 +133,7 @@ class LinePipeline {
   // committing thread writes for every line would go back and forth.
   alignas(64) long blankLineRun_ = 0;
   long maxBlankLines_;
-  std::int16_t& carry_;
+  bool& carry_;
   LineOutput output_;
   LineWork inlineWork_;
   SjisString inlineLine_;

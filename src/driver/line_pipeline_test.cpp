@@ -18,7 +18,7 @@ namespace {
 // What a run wrote, and how it ended.
 struct Result {
   std::string text;  // every written line followed by CR LF
-  std::int16_t carry = 0;
+  bool carry = false;
   int errorCode = 0;  // of the failure, 0 for none
   friend bool operator==(const Result&, const Result&) = default;
 };

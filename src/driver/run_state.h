@@ -3,20 +3,16 @@
 #ifndef KVT_DRIVER_RUN_STATE_H_
 #define KVT_DRIVER_RUN_STATE_H_
 
-#include <cstdint>
 #include <string>
 
 #include "text/sjis.h"
 
 namespace kvt {
 
-// fileState values.
-constexpr int kFileStateNone = 0;
-constexpr int kFileStatePreConverted = 1;  // temporary files exist
-constexpr int kFileStateOptionalTable = 999;
-
 struct RunState {
-  int fileState = kFileStateNone;
+  // hlb has pre-converted the input: its temporary files exist, and the lines
+  // read are translated.
+  bool preConverted = false;
   // File names keep the user's spelling; naming rules and extension tests look at
   // their upper-cased form, which has the same byte positions.
   std::string userInputFileName;  // as given on the command line
@@ -27,7 +23,7 @@ struct RunState {
   SjisString inputLine;
   SjisString lookaheadLine;
   bool lookaheadPending = false;
-  std::int16_t foreignQuoteCarry = 0;
+  bool foreignQuoteCarry = false;
   std::string greekCellOrder;
 };
 

@@ -26,10 +26,33 @@ constexpr int kWide = 0x100;
 constexpr char kVoicedMark = '\xDE';      // ﾞ
 constexpr char kSemiVoicedMark = '\xDF';  // ﾟ
 
-// Cells that prefix the next cell in kana reading; a cell's position here (1-11) is
-// what pendingPrefix holds. 0x22 voiced, `,` semi-voiced, `@` `^` `.` contracted,
-// `5` `4` `_` special sounds, `#` number sign, `;` foreign letters, `8` quotation.
+// Cells that prefix the next cell in kana reading, in the order of PrefixCell:
+// 0x22 voiced, `,` semi-voiced, `@` `^` `.` contracted, `5` `4` `_` special
+// sounds, `#` number sign, `;` foreign letters, `8` quotation.
 constexpr std::string_view kPrefixCellList = "\x22,@^.54_#;8";
+
+// A prefix cell by its place in kPrefixCellList; None for every other cell.
+enum class PrefixCell : std::uint8_t {
+  None,
+  Voiced,                   // dot 5
+  SemiVoiced,               // dot 6; before a letter, the capital sign
+  Contracted,               // dot 4
+  VoicedContracted,         // dots 45
+  SemiVoicedContracted,     // dots 46
+  Special,                  // dots 26; alone, the question mark
+  VoicedSpecial,            // dots 256; alone, the full stop
+  VoicedSpecialContracted,  // dots 456
+  NumberSign,               // dots 3456
+  ForeignLetter,            // dots 56; before a space, the comma
+  ForeignQuote,             // dots 236
+};
+
+// The prefixes that choose a list of contracted sounds, Contracted to
+// VoicedSpecialContracted, in that order.
+constexpr int kFirstContractedPrefix = static_cast<int>(PrefixCell::Contracted);
+bool choosesContractedSounds(PrefixCell p) {
+  return p >= PrefixCell::Contracted && p <= PrefixCell::VoicedSpecialContracted;
+}
 
 // Digit cells and what each is written as inside a number.
 constexpr std::string_view kDigitCellString = "JABCDEFGHI1'3";
@@ -47,8 +70,8 @@ struct ContractedSounds {
   int markedCount;
 };
 
-// Indexed by pendingPrefix - 3. Each list ends with the sounds that today's
-// Braille writes beyond the older lists (きぇ, ぎぇ, ぴぇ, ふょ, うぁ, ぐぁ, ゔょ, ...).
+// In the order of the prefixes Contracted to VoicedSpecialContracted. Each list
+// ends with the sounds that today's Braille writes beyond the older lists (きぇ, ぎぇ, ぴぇ, ふょ, うぁ, ぐぁ, ゔょ, ...).
 constexpr ContractedSounds kContractedSounds[] = {
     // dot 4: ｴｾﾁﾃｶｸｺｻｽｿﾀﾂﾄﾅﾇﾉﾊﾌﾎﾏﾑﾓﾗﾙﾛ → ｲｪ ｼｪ ﾃｨ ﾁｪ ｷｬ ｷｭ ｷｮ ｼｬ ｼｭ ｼｮ ﾁｬ ﾁｭ ﾁｮ ﾆｬ ﾆｭ ﾆｮ
     // ﾋｬ ﾋｭ ﾋｮ ﾐｬ ﾐｭ ﾐｮ ﾘｬ ﾘｭ ﾘｮ; ｹﾈﾍﾒﾚｼ → ｷｪ ﾆｪ ﾋｪ ﾐｪ ﾘｪ ｽｨ
@@ -192,41 +215,44 @@ const std::array<unsigned char, 256> kPlainKanaOfCell = [] {
   return table;
 }();
 
+// Which Greek letters the letter cells stand for after a Greek sign.
+enum class GreekCase : std::uint8_t { None, Capitals, SmallLetters };
+
 struct TranslatorState {
   explicit TranslatorState(SjisString& out) : text(out) {}
 
   TranslatorMode mode = TranslatorMode::KanaMode;
-  int pendingPrefix = 0;  // position in kPrefixCellList, 0 = none; KanaMode only
-  int numberMode = 0;
-  int capitalCount = 0;  // letter modes only
-  int greekCase = 0;     // 1 Greek capitals, 2 Greek small letters follow
-  int parenOpen = 0;
-  int quoteOpen = 0;
-  long i = 1;  // character number of the current character
-  long n = 0;
+  PrefixCell pendingPrefix = PrefixCell::None;  // waiting for the next cell; KanaMode only
+  bool inNumber = false;                        // from the number sign on, while the number lasts
+  int capitalCount = 0;                         // capital signs in force; letter modes only
+  GreekCase greekCase = GreekCase::None;
+  bool parenOpen = false;  // "(" was written for a dots-2356 cell in this line
+  bool quoteOpen = false;  // "｢" was written for a dots-36 cell in this line
+  long pos = 1;            // character number of the current character
+  long count = 0;          // characters in the line
   ByteWriter text;
 };
 
 // Leaves any letter mode for kana reading with nothing pending.
 void enterKanaMode(TranslatorState& s) {
   s.mode = TranslatorMode::KanaMode;
-  s.pendingPrefix = 0;
+  s.pendingPrefix = PrefixCell::None;
   s.capitalCount = 0;
-  s.numberMode = 0;
-  s.greekCase = 0;
+  s.inNumber = false;
+  s.greekCase = GreekCase::None;
 }
 
 // Two-cell signs of mathematics and punctuation. May use up the following cell, or turn
 // c into the number sign that follows a sign.
 void symbolPairStep(TranslatorState& s, const CellLine& line, int& c) {
-  const int next = line.at(s.i + 1);
+  const int next = line.at(s.pos + 1);
   auto write = [&](std::string_view t) { s.text += t; };
   auto useUp = [&] {
-    ++s.i;
+    ++s.pos;
     c = kEmpty;
   };
   auto moveToNumberSign = [&] {
-    ++s.i;
+    ++s.pos;
     c = '#';
   };
   if (c == '-' && next == '-') {
@@ -235,7 +261,7 @@ void symbolPairStep(TranslatorState& s, const CellLine& line, int& c) {
   } else if (c == '#' && next == '\'') {
     write("'");
     useUp();
-    s.numberMode = 1;
+    s.inNumber = true;
   } else if (c == '5' && next == '5') {
     write(">");
     useUp();
@@ -252,7 +278,7 @@ void symbolPairStep(TranslatorState& s, const CellLine& line, int& c) {
     write("<=");
     useUp();
   } else if (c == '3' && next == '3') {
-    const int after = line.at(s.i + 2);
+    const int after = line.at(s.pos + 2);
     write(after == ' ' || after == kLineEnd ? "-" : "=");
     useUp();
   } else if (c == '9' && next == '#') {
@@ -261,35 +287,35 @@ void symbolPairStep(TranslatorState& s, const CellLine& line, int& c) {
   } else if (c == '5' && next == '#') {
     write("+");
     moveToNumberSign();
-  } else if (c == '-' && next == '#' && s.numberMode == 1) {
+  } else if (c == '-' && next == '#' && s.inNumber) {
     write("-");
     moveToNumberSign();
-  } else if (c == ';' && next == 'P' && s.numberMode == 1 && line.at(s.i + 2) == ' ') {
+  } else if (c == ';' && next == 'P' && s.inNumber && line.at(s.pos + 2) == ' ') {
     write("%");
     useUp();
-    s.numberMode = 0;
+    s.inNumber = false;
   }
 }
 
 // A dot-3 cell inside a number is the digit-group comma when exactly three digit cells
 // follow it (1,000 and 12,345,678); anything else ends the number.
-bool isDigitGroupComma(const CellLine& line, long i) {
-  return isDigitCell(line.at(i + 1)) && isDigitCell(line.at(i + 2)) &&
-         isDigitCell(line.at(i + 3)) && !isDigitCell(line.at(i + 4));
+bool isDigitGroupComma(const CellLine& line, long pos) {
+  return isDigitCell(line.at(pos + 1)) && isDigitCell(line.at(pos + 2)) &&
+         isDigitCell(line.at(pos + 3)) && !isDigitCell(line.at(pos + 4));
 }
 
-// Digits and the signs inside a number, while numberMode is 1.
+// Digits and the signs inside a number, while inNumber.
 void numberStep(TranslatorState& s, const CellLine& line, int& c) {
   int d = kDigitCellPositions(c);
-  if (c == '\'' && !isDigitGroupComma(line, s.i)) d = 0;
+  if (c == '\'' && !isDigitGroupComma(line, s.pos)) d = 0;
   if (d > 0) {
     s.text += kDigitCharString[static_cast<std::size_t>(d - 1)];
     c = kEmpty;
     return;
   }
-  s.numberMode = 0;
+  s.inNumber = false;
   if (s.mode != TranslatorMode::KanaMode) return;
-  const int next = line.at(s.i + 1);
+  const int next = line.at(s.pos + 1);
   if (c == '-' && isDigitCell(next)) {
     // A connector before a kana that looks like a digit: dropped.
     c = kEmpty;
@@ -305,7 +331,7 @@ void numberStep(TranslatorState& s, const CellLine& line, int& c) {
 // a foreign-language quotation it is always the hyphen.
 bool writesHyphen(const TranslatorState& s, const CellLine& line) {
   if (s.mode == TranslatorMode::ForeignQuoteMode) return true;
-  const int next = line.at(s.i + 1);
+  const int next = line.at(s.pos + 1);
   return next == ';' || next == '8' || next == '#';
 }
 
@@ -318,39 +344,39 @@ void letterModeStep(TranslatorState& s, const CellLine& line, int c,
       return;
     case ';':
       s.capitalCount = 0;
-      s.greekCase = 0;
+      s.greekCase = GreekCase::None;
       return;
     case ',':
       ++s.capitalCount;
-      s.greekCase = 0;
+      s.greekCase = GreekCase::None;
       return;
     case '#':
-      s.numberMode = 1;
-      s.greekCase = 0;
+      s.inNumber = true;
+      s.greekCase = GreekCase::None;
       return;
     case '@':
       s.capitalCount = 0;
-      s.greekCase = 2;
+      s.greekCase = GreekCase::SmallLetters;
       return;
     case '.':
       s.capitalCount = 0;
-      s.greekCase = 1;
+      s.greekCase = GreekCase::Capitals;
       return;
     case '\x22':
-      if (line.at(s.i + 1) == '1') {
+      if (line.at(s.pos + 1) == '1') {
         s.text += ':';
-        ++s.i;
+        ++s.pos;
       } else if (s.mode == TranslatorMode::ForeignWordMode) {
         // Ends the word; read again as the voiced prefix.
         s.mode = TranslatorMode::KanaMode;
-        s.pendingPrefix = 0;
-        --s.i;
+        s.pendingPrefix = PrefixCell::None;
+        --s.pos;
       } else {
         s.text += '\x22';
       }
       s.capitalCount = 0;
-      s.numberMode = 0;
-      s.greekCase = 0;
+      s.inNumber = false;
+      s.greekCase = GreekCase::None;
       return;
     case '-':
       if (writesHyphen(s, line)) s.text += '-';
@@ -359,14 +385,14 @@ void letterModeStep(TranslatorState& s, const CellLine& line, int c,
     default:
       break;
   }
-  if (s.greekCase > 0) {
+  if (s.greekCase != GreekCase::None) {
     const int g = greekPosition(greekCellOrder, static_cast<unsigned char>(c));
     if (g > 0) {
       s.text += '\x83';
-      s.text += static_cast<char>((s.greekCase == 1 ? 0x9F : 0xBF) + g - 1);
+      s.text += static_cast<char>((s.greekCase == GreekCase::Capitals ? 0x9F : 0xBF) + g - 1);
     } else {
       s.text += static_cast<char>(c);
-      s.greekCase = 0;
+      s.greekCase = GreekCase::None;
     }
     return;
   }
@@ -381,10 +407,10 @@ void letterModeStep(TranslatorState& s, const CellLine& line, int c,
 
 // The symbol cells `-`, `2`, `6`, `7` read with no prefix pending.
 void symbolCell(TranslatorState& s, const CellLine& line, int c) {
-  const int next = line.at(s.i + 1);
+  const int next = line.at(s.pos + 1);
   auto writeUsingUp = [&](std::string_view t) {
     s.text += t;
-    ++s.i;
+    ++s.pos;
   };
   if (c == '7' && next == '1') {
     writeUsingUp("]");
@@ -399,19 +425,20 @@ void symbolCell(TranslatorState& s, const CellLine& line, int c) {
   } else if (c == '6' && (next == kLineEnd || next == '7' || next == '-')) {
     s.text += '!';
   } else if (c == '7') {
-    s.text += s.parenOpen == 0 ? '(' : ')';
-    s.parenOpen = 1 - s.parenOpen;
+    s.text += s.parenOpen ? ')' : '(';
+    s.parenOpen = !s.parenOpen;
   } else if (c == '-') {
-    s.text += s.quoteOpen == 0 ? '\xA2' : '\xA3';  // ｢ ｣
-    s.quoteOpen = 1 - s.quoteOpen;
+    s.text += s.quoteOpen ? '\xA3' : '\xA2';  // ｣ ｢
+    s.quoteOpen = !s.quoteOpen;
   }
   // `2`, and `6` before any other character, write nothing.
 }
 
 // The kana k of a contracted-sound prefix; false when k is not in its list.
-bool writeContracted(TranslatorState& s, int prefix, unsigned char k) {
-  const ContractedSounds& table = kContractedSounds[prefix - 3];
-  const int j = kContractedKanaPositions[static_cast<std::size_t>(prefix - 3)](k);
+bool writeContracted(TranslatorState& s, PrefixCell prefix, unsigned char k) {
+  const auto list = static_cast<std::size_t>(static_cast<int>(prefix) - kFirstContractedPrefix);
+  const ContractedSounds& table = kContractedSounds[list];
+  const int j = kContractedKanaPositions[list](k);
   if (j == 0) return false;
   const std::string_view pair = table.pairs.substr(static_cast<std::size_t>(2 * (j - 1)), 2);
   s.text += pair[0];
@@ -422,56 +449,57 @@ bool writeContracted(TranslatorState& s, int prefix, unsigned char k) {
 
 void kanaStep(TranslatorState& s, const CellLine& line, int c) {
   const unsigned char k = kanaCell(cellNumber(static_cast<unsigned char>(c)));
-  const int q = kPrefixCellPositions(k);
-  if (q >= 1 && q <= 8) {
-    if (q == 2 && s.pendingPrefix == 2) {
+  const auto q = static_cast<PrefixCell>(kPrefixCellPositions(k));
+  if (q == PrefixCell::Voiced || q == PrefixCell::SemiVoiced || choosesContractedSounds(q)) {
+    if (q == PrefixCell::SemiVoiced && s.pendingPrefix == PrefixCell::SemiVoiced) {
       // The double capital sign.
       s.mode = TranslatorMode::CapitalWordMode;
       s.capitalCount = 2;
-      s.pendingPrefix = 0;
+      s.pendingPrefix = PrefixCell::None;
     } else {
       s.pendingPrefix = q;
     }
-    s.numberMode = 0;
+    s.inNumber = false;
     return;
   }
-  if (q == 9) {
-    s.pendingPrefix = 0;
-    s.numberMode = 1;
+  if (q == PrefixCell::NumberSign) {
+    s.pendingPrefix = PrefixCell::None;
+    s.inNumber = true;
     return;
   }
-  if (q == 10 || q == 11) {
-    const int next = line.at(s.i + 1);
+  if (q == PrefixCell::ForeignLetter || q == PrefixCell::ForeignQuote) {
+    const int next = line.at(s.pos + 1);
     if (c == ';' && (next == ' ' || next == kLineEnd)) {
       s.text += '\xA4';  // ､ (the space after it is used up)
-      ++s.i;
+      ++s.pos;
     } else if (c == ';' && (next == '\'' || next == '-')) {
       s.text += '\xA2';  // ｢
-      ++s.i;
+      ++s.pos;
     } else if (c == ';' && next == '7') {
       s.text += '<';
-      ++s.i;
+      ++s.pos;
     } else {
-      s.mode = q == 10 ? TranslatorMode::ForeignWordMode : TranslatorMode::ForeignQuoteMode;
+      s.mode = q == PrefixCell::ForeignLetter ? TranslatorMode::ForeignWordMode
+                                              : TranslatorMode::ForeignQuoteMode;
       s.capitalCount = 0;
-      s.greekCase = 0;
+      s.greekCase = GreekCase::None;
     }
-    s.pendingPrefix = 0;
-    s.numberMode = 0;
+    s.pendingPrefix = PrefixCell::None;
+    s.inNumber = false;
     return;
   }
 
-  const int prefix = s.pendingPrefix;
-  s.pendingPrefix = 0;
+  const PrefixCell prefix = s.pendingPrefix;
+  s.pendingPrefix = PrefixCell::None;
   switch (prefix) {
-    case 0:
+    case PrefixCell::None:
       if (k == ' ' || k >= 0xA0) {
         s.text += static_cast<char>(k);
       } else {
         symbolCell(s, line, c);
       }
       return;
-    case 1:  // dot 5, voiced
+    case PrefixCell::Voiced:
       if (c == ' ') {
         s.text += '\xA5';  // ･
       } else if (c == '1') {
@@ -485,7 +513,7 @@ void kanaStep(TranslatorState& s, const CellLine& line, int c) {
         s.text += kVoicedMark;
       }
       return;
-    case 2: {  // dot 6, semi-voiced
+    case PrefixCell::SemiVoiced: {
       const int position = kSemiVoicedCellPositions(c);
       if (position >= 1 && position <= 5) {
         s.text += static_cast<char>(k);
@@ -500,60 +528,69 @@ void kanaStep(TranslatorState& s, const CellLine& line, int c) {
         // The dot 6 was a capital sign: read the cell again as a letter.
         s.mode = TranslatorMode::CapitalWordMode;
         s.capitalCount = 1;
-        --s.i;
+        --s.pos;
       }
       return;
     }
-    default:  // 3-8, the contracted sounds
+    case PrefixCell::Contracted:
+    case PrefixCell::VoicedContracted:
+    case PrefixCell::SemiVoicedContracted:
+    case PrefixCell::Special:
+    case PrefixCell::VoicedSpecial:
+    case PrefixCell::VoicedSpecialContracted:
       break;
+    case PrefixCell::NumberSign:
+    case PrefixCell::ForeignLetter:
+    case PrefixCell::ForeignQuote:
+      return;  // never pending: taken when they are read
   }
   if (writeContracted(s, prefix, k)) return;
-  if (prefix != 6 && prefix != 7) return;
+  if (prefix != PrefixCell::Special && prefix != PrefixCell::VoicedSpecial) return;
   // Not a sound: the question mark or the full stop before a space, `7` or `-`.
   if (c != ' ' && c != '7' && c != '-') return;
-  s.text += prefix == 6 ? '?' : '\xA1';  // ｡
+  s.text += prefix == PrefixCell::Special ? '?' : '\xA1';  // ｡
   if (c != ' ') symbolCell(s, line, c);
 }
 
 }  // namespace
 
-SjisString translateBrailleLine(std::string_view line, std::int16_t& foreignQuoteCarry,
+SjisString translateBrailleLine(std::string_view line, bool& foreignQuoteCarry,
                                 std::string_view greekCellOrder) {
   SjisString text;
   translateBrailleLine(line, foreignQuoteCarry, greekCellOrder, text);
   return text;
 }
 
-void translateBrailleLine(std::string_view line, std::int16_t& foreignQuoteCarry,
+void translateBrailleLine(std::string_view line, bool& foreignQuoteCarry,
                           std::string_view greekCellOrder, SjisString& text) {
   text.clear();
   if (line.empty()) return;
   const CellLine cells(line);
   TranslatorState s(text);
-  s.mode = foreignQuoteCarry != 0 ? TranslatorMode::ForeignQuoteMode : TranslatorMode::KanaMode;
-  s.n = cells.count();
+  s.mode = foreignQuoteCarry ? TranslatorMode::ForeignQuoteMode : TranslatorMode::KanaMode;
+  s.count = cells.count();
   s.text.reserve(line.size() + line.size() / 2);
 
-  for (; s.i <= s.n; ++s.i) {
-    const int byte = cells.at(s.i);
+  for (; s.pos <= s.count; ++s.pos) {
+    const int byte = cells.at(s.pos);
     if (byte == kWide || !isCell(static_cast<unsigned char>(byte))) {
-      if (byte != 0x0C) s.text += cells.charAt(s.i);
-      s.pendingPrefix = 0;
+      if (byte != 0x0C) s.text += cells.charAt(s.pos);
+      s.pendingPrefix = PrefixCell::None;
       s.capitalCount = 0;
-      s.numberMode = 0;
-      s.greekCase = 0;
+      s.inNumber = false;
+      s.greekCase = GreekCase::None;
       if (s.mode == TranslatorMode::ForeignWordMode) s.mode = TranslatorMode::KanaMode;
       continue;
     }
     // The common case, as kanaStep would take it (see kPlainKanaOfCell).
-    if (s.mode == TranslatorMode::KanaMode && s.pendingPrefix == 0 && s.numberMode == 0 &&
+    if (s.mode == TranslatorMode::KanaMode && s.pendingPrefix == PrefixCell::None && !s.inNumber &&
         kPlainKanaOfCell[static_cast<std::size_t>(byte)] != 0) {
       s.text += static_cast<char>(kPlainKanaOfCell[static_cast<std::size_t>(byte)]);
       continue;
     }
     int c = byte;
     if (kSymbolPairFirstCells(c) > 0) symbolPairStep(s, cells, c);
-    if (s.numberMode == 1 && c != kEmpty) numberStep(s, cells, c);
+    if (s.inNumber && c != kEmpty) numberStep(s, cells, c);
     if (c == kEmpty) continue;
     if (s.mode == TranslatorMode::ForeignWordMode && (c == ' ' || c == '7' || c == '#')) {
       enterKanaMode(s);
@@ -572,16 +609,16 @@ void translateBrailleLine(std::string_view line, std::int16_t& foreignQuoteCarry
 
   switch (s.mode) {
     case TranslatorMode::KanaMode:
-      if (s.pendingPrefix == 1) s.text += '\xA5';  // ･
-      if (s.pendingPrefix == 6) s.text += '?';
-      if (s.pendingPrefix == 7) s.text += '\xA1';  // ｡
+      if (s.pendingPrefix == PrefixCell::Voiced) s.text += '\xA5';  // ･
+      if (s.pendingPrefix == PrefixCell::Special) s.text += '?';
+      if (s.pendingPrefix == PrefixCell::VoicedSpecial) s.text += '\xA1';  // ｡
       break;
     case TranslatorMode::ForeignWordMode:
     case TranslatorMode::ForeignQuoteMode:
     case TranslatorMode::CapitalWordMode:
       break;
   }
-  foreignQuoteCarry = s.mode == TranslatorMode::ForeignQuoteMode ? 1 : 0;
+  foreignQuoteCarry = s.mode == TranslatorMode::ForeignQuoteMode;
 }
 
 }  // namespace kvt

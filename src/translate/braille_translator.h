@@ -10,15 +10,15 @@
 
 namespace kvt {
 
-// Translates one logical line. `foreignQuoteCarry` links consecutive lines: non-zero
-// on entry starts the line inside a foreign-language quotation; on exit it is 1 when
+// Translates one logical line. `foreignQuoteCarry` links consecutive lines: true
+// on entry starts the line inside a foreign-language quotation; on exit it is true when
 // one is still open (an empty line leaves it unchanged). `greekCellOrder` is
 // kGreekCellOrder, or empty for half-width katakana output. Never fails.
-SjisString translateBrailleLine(std::string_view line, std::int16_t& foreignQuoteCarry,
+SjisString translateBrailleLine(std::string_view line, bool& foreignQuoteCarry,
                                 std::string_view greekCellOrder);
 // The same written into `text` (its old contents replaced, its capacity reused).
 // REQUIRES: text does not hold the bytes of line.
-void translateBrailleLine(std::string_view line, std::int16_t& foreignQuoteCarry,
+void translateBrailleLine(std::string_view line, bool& foreignQuoteCarry,
                           std::string_view greekCellOrder, SjisString& text);
 
 }  // namespace kvt

@@ -17,7 +17,7 @@ namespace {
 std::string sj(std::string_view utf8) { return test::sjis(utf8); }
 
 std::string translate(std::string_view line, std::string_view greek = kGreekCellOrder) {
-  std::int16_t carry = 0;
+  bool carry = false;
   return translateBrailleLine(line, carry, greek);
 }
 
@@ -123,7 +123,7 @@ TEST(TranslateBrailleLine, BracketsAndPairSigns) {
       {";", "､"},     {";'*", "｢ｶ"},    {";-*", "｢ｶ"},    {";7", "<"},
   });
   // Both toggles start afresh on every line.
-  std::int16_t carry = 0;
+  bool carry = false;
   EXPECT_EQ(translateBrailleLine("7*", carry, kGreekCellOrder), "(\xB6");
   EXPECT_EQ(translateBrailleLine("-*", carry, kGreekCellOrder), "\xA2\xB6");
   EXPECT_EQ(translateBrailleLine("7-", carry, kGreekCellOrder), "(\xA2");
@@ -240,17 +240,17 @@ TEST(TranslateBrailleLine, GreekLetters) {
 }
 
 TEST(TranslateBrailleLine, ForeignQuotationCarriesAcrossLines) {
-  std::int16_t carry = 0;
+  bool carry = false;
   EXPECT_EQ(translateBrailleLine("*8A", carry, kGreekCellOrder), sj("ｶa"));
-  EXPECT_EQ(carry, 1);
+  EXPECT_TRUE(carry);
   EXPECT_EQ(translateBrailleLine("", carry, kGreekCellOrder), "");
-  EXPECT_EQ(carry, 1);
+  EXPECT_TRUE(carry);
   EXPECT_EQ(translateBrailleLine("B 0*", carry, kGreekCellOrder), sj("b ｶ"));
-  EXPECT_EQ(carry, 0);
+  EXPECT_FALSE(carry);
   EXPECT_EQ(translateBrailleLine(";A", carry, kGreekCellOrder), "a");
-  EXPECT_EQ(carry, 0);
+  EXPECT_FALSE(carry);
   EXPECT_EQ(translateBrailleLine(",A", carry, kGreekCellOrder), "A");
-  EXPECT_EQ(carry, 0);
+  EXPECT_FALSE(carry);
 }
 
 // Whatever the bytes, the walk ends and copies what is not a cell.
@@ -258,7 +258,7 @@ TEST(TranslateBrailleLine, AnyBytes) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   for (int b = 0; b < 256; ++b) all += static_cast<char>(255 - b);
-  std::int16_t carry = 0;
+  bool carry = false;
   for (std::size_t from = 0; from < all.size(); from += 7) {
     const std::string_view line = std::string_view(all).substr(from, 40);
     translateBrailleLine(line, carry, kGreekCellOrder);

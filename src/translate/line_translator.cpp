@@ -11,7 +11,7 @@
 
 namespace kvt {
 
-SjisString translateLine(std::string_view inputLine, std::int16_t& foreignQuoteCarry,
+SjisString translateLine(std::string_view inputLine, bool& foreignQuoteCarry,
                          const TranslationOptions& options, const WordList& wordList,
                          std::string_view greekCellOrder) {
   SjisString outputLine;
@@ -20,7 +20,7 @@ SjisString translateLine(std::string_view inputLine, std::int16_t& foreignQuoteC
   return outputLine;
 }
 
-void LineTranslator::translate(std::string_view inputLine, std::int16_t& foreignQuoteCarry,
+void LineTranslator::translate(std::string_view inputLine, bool& foreignQuoteCarry,
                                SjisString& outputLine) {
   if (options_.kanaInput) {
     kana_.assign(inputLine);
@@ -30,7 +30,7 @@ void LineTranslator::translate(std::string_view inputLine, std::int16_t& foreign
   finishLine(outputLine);
 }
 
-void LineTranslator::translateTaking(SjisString& inputLine, std::int16_t& foreignQuoteCarry,
+void LineTranslator::translateTaking(SjisString& inputLine, bool& foreignQuoteCarry,
                                      SjisString& outputLine) {
   if (options_.kanaInput) {
     kana_.swap(inputLine);

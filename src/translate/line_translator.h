@@ -25,7 +25,7 @@ struct TranslationOptions {
 // input). With direct conversion, the space that the substitution appended to
 // a Braille line is taken off the end again. `greekCellOrder` as for
 // translateBrailleLine.
-SjisString translateLine(std::string_view inputLine, std::int16_t& foreignQuoteCarry,
+SjisString translateLine(std::string_view inputLine, bool& foreignQuoteCarry,
                          const TranslationOptions& options, const WordList& wordList,
                          std::string_view greekCellOrder);
 
@@ -40,14 +40,14 @@ class LineTranslator {
 
   // Writes translateLine's result into outputLine (its capacity is reused).
   // REQUIRES: outputLine does not hold the bytes of inputLine.
-  void translate(std::string_view inputLine, std::int16_t& foreignQuoteCarry,
+  void translate(std::string_view inputLine, bool& foreignQuoteCarry,
                  SjisString& outputLine);
   // The same for an input line that the caller no longer needs: kana input is
   // taken over without a copy, and a Braille line's memory is given back once it
   // is translated when it is long, so that a long line is not held three times
   // (input, kana and output) while its output is made. inputLine is left empty.
   // REQUIRES: inputLine and outputLine are different strings.
-  void translateTaking(SjisString& inputLine, std::int16_t& foreignQuoteCarry,
+  void translateTaking(SjisString& inputLine, bool& foreignQuoteCarry,
                        SjisString& outputLine);
 
  private:

@@ -30,7 +30,7 @@ TranslationOptions settingsFor(OutputMode mode) {
 }
 
 SjisString translate(std::string_view line, const TranslationOptions& settings) {
-  std::int16_t carry = 0;
+  bool carry = false;
   return translateLine(line, carry, settings, WordList{}, kGreekCellOrder);
 }
 
@@ -87,7 +87,7 @@ TEST(TranslateLine, TakingTheInputGivesTheSameOutput) {
   const Row rows[] = {{braille, "[0LRU' "}, {braille, longCells}, {kana, sj("ｺﾚﾜ　　ﾃﾞﾝﾜ")}};
   const WordList words;
   for (const Row& row : rows) {
-    std::int16_t carry = 0;
+    bool carry = false;
     LineTranslator translator(row.settings, words, kGreekCellOrder);
     SjisString expected;
     translator.translate(row.line, carry, expected);
@@ -101,11 +101,11 @@ TEST(TranslateLine, TakingTheInputGivesTheSameOutput) {
 
 TEST(TranslateLine, CarriesTheForeignQuotation) {
   const TranslationOptions settings = settingsFor(OutputMode::HalfKatakana);
-  std::int16_t carry = 0;
+  bool carry = false;
   EXPECT_EQ(translateLine("8A", carry, settings, WordList{}, ""), "a");
-  EXPECT_EQ(carry, 1);
+  EXPECT_TRUE(carry);
   EXPECT_EQ(translateLine("B0*", carry, settings, WordList{}, ""), sj("bｶ"));
-  EXPECT_EQ(carry, 0);
+  EXPECT_FALSE(carry);
 }
 
 TEST(TranslateLine, IchitaroSpaceMarkers) {
