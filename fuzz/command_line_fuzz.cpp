@@ -54,9 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CHECK(!line.switchText.empty() && line.switchText.front() == '/' &&
         line.switchText.back() == '/');
   CHECK(kvt::upperCase(line.switchText) == line.switchText);
+  bool switchesEnded = false;
+  for (const std::string& arg : args) switchesEnded = switchesEnded || arg == "--";
   for (const std::string& name : line.fileArguments) {
     CHECK(!name.empty());
-    CHECK(name[0] != '-');
+    // "-" (a standard stream), an existing file, or anything after "--".
+    if (name[0] == '-') CHECK(name == "-" || rules.pathExists(name) || switchesEnded);
+    if (name.starts_with("--")) CHECK(switchesEnded);
     if (!rules.utf8Locale) CHECK(!isWhiteSpaceAt(name, 0));
   }
 

@@ -44,7 +44,12 @@ const std::string kUsage =
     "  C: スペースのカット\n"
     "  D: ダイレクト変換\n"
     "  L: 行の連結\n"
-    "  P: 変換時の画面出力\n";
+    "  P: 変換時の画面出力\n"
+    "============  KVT 独自の指定  ============\n"
+    "  -: 入力ファイル名なら標準入力、出力ファイル名なら標準出力\n"
+    "  --: これより後はすべてファイル名\n"
+    "  --help: この画面を表示\n"
+    "  --version: 版数を表示\n";
 const std::string kStart = "変換開始\n";
 const std::string kHiraganaDone = "ひらがなテキストファイルを作成しました\n";
 const std::string kIchitaroDone = "一太郎一括入力ファイルを作成しました\n";
@@ -155,7 +160,8 @@ TEST(KvtTableFileTest, APatternWithoutItsTextStopsEvenWithoutAFileName) {
   const RunResult r = kvt(dir, {});
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "\aファイルの最後にリターンがありません\n");
+  EXPECT_EQ(r.err,
+            "\aファイルの最後にリターンがありません\nkvt: KVT-B.TBL: 点字の行の後に墨字の行がありません\n");
 }
 
 TEST(KvtTableFileTest, UnreadableTablesAreSkippedSilently) {
@@ -173,7 +179,7 @@ TEST(KvtFailureTest, MissingInputCreatesNoOutput) {
   const RunResult r = kvt(dir, {"-t", "missing.brf"});
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "\aファイルが見つかりません\n");
+  EXPECT_EQ(r.err, "\aファイルが見つかりません\nkvt: missing.brf: No such file or directory\n");
   EXPECT_FALSE(dir.exists("missing.TXT"));
 }
 
@@ -187,7 +193,7 @@ TEST(KvtFailureTest, InputWithoutAnyLine) {
     const RunResult r = kvt(dir, {"-t", "in.brf", "out.txt"});
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.out, kStart);
-    EXPECT_EQ(r.err, "\aファイルの最後にリターンがありません\n");
+    EXPECT_EQ(r.err, "\aファイルの最後にリターンがありません\nkvt: in.brf: 読み取る行がありません\n");
     ASSERT_TRUE(dir.exists("out.txt"));
     EXPECT_EQ(dir.read("out.txt"), "");
   }
@@ -200,7 +206,7 @@ TEST(KvtFailureTest, FullDisk) {
   dir.write("in.txt", "abc\r\n");
   const RunResult r = kvt(dir, {"-s", "in.txt", "out.txt"});
   EXPECT_EQ(r.exitStatus, 1);
-  EXPECT_EQ(r.err, "\aディスクが一杯で書き込めません\n");
+  EXPECT_EQ(r.err, "\aディスクが一杯で書き込めません\nkvt: out.txt: No space left on device\n");
 }
 
 TEST(KvtFailureTest, OutputThatIsTheInputIsRefused) {
@@ -212,7 +218,7 @@ TEST(KvtFailureTest, OutputThatIsTheInputIsRefused) {
     const RunResult r = kvt(dir, args);
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "\aエラーが発生しました\n");
+    EXPECT_EQ(r.err, "\aエラーが発生しました\nkvt: " + args[1] + ": 入力ファイルと同じファイルです\n");
     EXPECT_EQ(dir.read(args[1]), "abc\r\n");
     EXPECT_FALSE(dir.exists("in.JXW"));
   }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "text/kvt_error.h"
@@ -38,6 +39,9 @@ bool writeAll(int fd, std::string_view bytes) {
   }
   return true;
 }
+
+// A failed progress line: standard output, which the command line names "-".
+[[noreturn]] void raiseConsoleError(int err) { raiseFileErrno(err, "-", "console output"); }
 
 }  // namespace
 
@@ -146,11 +150,11 @@ std::string Console::encode(std::string_view sjis) {
 void Console::message(std::string_view sjis) {
   if (sjis.size() <= SjisToUtf8::kPieceBytes) {
     const std::string line = encode(sjis) + '\n';
-    if (!writeAll(outFd_, line)) raiseErrno(errno, "console output");
+    if (!writeAll(outFd_, line)) raiseConsoleError(errno);
     return;
   }
   const auto write = [&](std::string_view bytes) {
-    if (!writeAll(outFd_, bytes)) raiseErrno(errno, "console output");
+    if (!writeAll(outFd_, bytes)) raiseConsoleError(errno);
   };
   switch (encoding_) {
     case ConsoleEncoding::ShiftJis:
@@ -168,6 +172,24 @@ void Console::failure(std::string_view sjis, bool bell) {
   line += encode(sjis);
   line += '\n';
   writeAll(errFd_, line);
+}
+
+void Console::failureDetail(std::string_view name, std::string_view sjisCause, int err) {
+  std::string line = "kvt: ";
+  line += name;
+  if (!sjisCause.empty()) {
+    line += ": " + encode(sjisCause);
+  } else if (err != 0) {
+    line += ": ";
+    line += std::strerror(err);
+  }
+  line += '\n';
+  writeAll(errFd_, line);
+}
+
+void Console::messagesToStandardError() {
+  showCursor();
+  outFd_ = errFd_;
 }
 
 void Console::hideCursor() {

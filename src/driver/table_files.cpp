@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "driver/abort_signal.h"
+#include "driver/messages.h"
 #include "text/kvt_error.h"
 #include "translate/kana_convert.h"
 
@@ -22,33 +23,53 @@ std::optional<LineReader> openOptional(const std::string& path,
   }
 }
 
+// Runs `read` on an opened table; a failure names the table, and a table that
+// stops after a Braille line says so.
+template <typename Read>
+void readingTable(const std::string& path, Read read) {
+  try {
+    read();
+  } catch (KvtError& e) {
+    if (e.code() == kErrAborted) throw;
+    if (e.cause().empty() && e.code() == kErrReadPastEnd) e.because(kCausePrintTextMissing);
+    if (e.cause().empty() && e.systemError() == 0) e.because(kCauseDamagedText);
+    e.concerning(path);
+    throw;
+  }
+}
+
 }  // namespace
 
 void loadSymbolPairFile(const std::string& path, SymbolPairTable& table,
                         const LineReader::InterruptCheck& onInterrupt) {
   std::optional<LineReader> file = openOptional(path, onInterrupt);
   if (!file) return;
-  // End of input is looked at before the pattern only: a file that stops after
-  // a pattern fails on the read of its print text.
-  while (table.pairs.size() < static_cast<std::size_t>(SymbolPairTable::kMaxPairs) &&
-         !file->atEnd()) {
-    SymbolPair pair;
-    pair.brailleSequence = file->readLine();
-    pair.printText = file->readLine();
-    table.pairs.push_back(std::move(pair));
-  }
-  file->close();
+  readingTable(path, [&] {
+    // End of input is looked at before the pattern only: a file that stops
+    // after a pattern fails on the read of its print text.
+    while (table.pairs.size() < static_cast<std::size_t>(SymbolPairTable::kMaxPairs) &&
+           !file->atEnd()) {
+      SymbolPair pair;
+      pair.brailleSequence = file->readLine();
+      pair.printText = file->readLine();
+      table.pairs.push_back(std::move(pair));
+    }
+    file->close();
+  });
 }
 
 void loadWordListFile(const std::string& path, WordList& wordList,
                       const LineReader::InterruptCheck& onInterrupt) {
   std::optional<LineReader> file = openOptional(path, onInterrupt);
   if (!file) return;
-  while (wordList.words.size() < static_cast<std::size_t>(WordList::kMaxWords) && !file->atEnd()) {
-    SjisString word = toHalfKatakana(file->readLine());
-    if (!trimLeft(word).empty()) wordList.words.push_back(std::move(word));
-  }
-  file->close();
+  readingTable(path, [&] {
+    while (wordList.words.size() < static_cast<std::size_t>(WordList::kMaxWords) &&
+           !file->atEnd()) {
+      SjisString word = toHalfKatakana(file->readLine());
+      if (!trimLeft(word).empty()) wordList.words.push_back(std::move(word));
+    }
+    file->close();
+  });
 }
 
 }  // namespace kvt

@@ -1,6 +1,5 @@
 #include "input/input_kind.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/messages.h"
 #include "text/kvt_error.h"
 
 extern char** environ;
@@ -25,7 +25,6 @@ namespace {
 // Every extension that occurs in this string (starting at a dot) is pre-converted,
 // so ".B", ".BL" and ".8" qualify as well as the nine listed ones.
 constexpr std::string_view kPreConvertedExtensions = ".BLS.BLE.BET.NAB.BSE.DBR.KAN.BRL.80";
-constexpr std::string_view kTempFilePrefix = "ZEPWA$$$.B";
 
 // The extension of `upperName` with its dot, or "..." when it has none. The
 // directory part (up to the last '/', '\' or ':') is skipped, and in the name
@@ -38,25 +37,15 @@ std::string upperExtension(std::string_view upperName) {
   return std::string(upperName.substr(dot));
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-  struct stat sa;
-  struct stat sb;
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
-// Removes a temporary file left by an earlier run that did not complete, so that
-// a failing hlb is noticed (the open of its output fails) instead of an old
-// file being read. The user's own input is never removed.
-void removeStaleTemporary(const std::string& name, const std::string& inputName) {
-  if (sameFile(name, inputName)) return;
-  if (unlink(name.c_str()) != 0 && errno != ENOENT) raiseErrno(errno, "unlink " + name);
+bool fileExists(const std::string& name) {
+  struct stat st;
+  return stat(name.c_str(), &st) == 0;
 }
 
 // Runs hlb with `args`, found through PATH, stdout to /dev/null, and waits for it.
-// A missing hlb is not a failure here: the caller's later open of its output fails.
+// A missing hlb is the "file not found" failure, concerning hlb.
 void runHlbProgram(const std::vector<std::string>& args) {
-  std::vector<std::string> argStrings = {"hlb"};
+  std::vector<std::string> argStrings = {kHlbProgram};
   argStrings.insert(argStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argStrings) argv.push_back(a.data());
@@ -69,11 +58,11 @@ void runHlbProgram(const std::vector<std::string>& args) {
     posix_spawn_file_actions_destroy(&actions);
     throw KvtError(kErrGeneral, "spawn attributes");
   }
-  // kvt catches SIGINT to abort between steps; the child gets the default action
-  // and no blocked signals.
+  // kvt catches the abort signals and ignores SIGPIPE; the child gets the
+  // default actions and no blocked signals.
   sigset_t defaults;
   sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, sig);
   sigset_t noneBlocked;
   sigemptyset(&noneBlocked);
   int rc = posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -81,10 +70,14 @@ void runHlbProgram(const std::vector<std::string>& args) {
   if (rc == 0) rc = posix_spawnattr_setsigmask(&attr, &noneBlocked);
   if (rc == 0) rc = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = -1;
-  if (rc == 0) rc = posix_spawnp(&pid, "hlb", &actions, &attr, argv.data(), environ);
+  if (rc == 0) rc = posix_spawnp(&pid, kHlbProgram, &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  if (rc == ENOENT) return;
+  if (rc == ENOENT) {
+    throw KvtError(kErrFileNotFound, "hlb is not on PATH")
+        .concerning(kHlbProgram)
+        .because(kCauseHlbMissing);
+  }
   if (rc != 0) throw KvtError(kErrGeneral, std::string("cannot start hlb: ") + std::strerror(rc));
 
   // The exit status is not examined: hlb's output file tells whether it worked.
@@ -98,7 +91,8 @@ void runHlbProgram(const std::vector<std::string>& args) {
 }  // namespace
 
 void prepareInput(RunState& state, ConversionSettings& settings,
-                  const std::function<void()>& checkAbort) {
+                  const std::function<void()>& checkAbort,
+                  const TemporaryFilePath& temporaryFile) {
   // Switches N, S and Z settle the kind: their files are never pre-converted.
   if (settings.inputKind == InputKind::Nabcc || settings.inputKind == InputKind::Print) return;
   auto afterChild = [&] {
@@ -112,38 +106,26 @@ void prepareInput(RunState& state, ConversionSettings& settings,
   if (!listed && settings.inputKind != InputKind::Convert) return;
 
   // hlb gets the user's own spelling of the name, unchanged, as one argument.
-  const std::string userFile = state.inputFileName;
-  if (settings.joinLines) {
-    removeStaleTemporary(kTempJoinedFile, userFile);
-    removeStaleTemporary(kTempBrailleFile, userFile);
-    runHlbProgram({state.inputFileName, kTempJoinedFile});
+  // Whether its result exists tells whether it worked.
+  const std::string userFile = state.userInputFileName;
+  auto run = [&](const std::vector<std::string>& args) {
+    runHlbProgram(args);
     afterChild();
-    state.inputFileName = kTempJoinedFile;
-  } else {
-    removeStaleTemporary(kTempBrailleFile, userFile);
+    if (!fileExists(args[1])) {
+      throw KvtError(kErrFileNotFound, "hlb left no " + args[1])
+          .concerning(userFile)
+          .because(kCauseHlbFailed);
+    }
+  };
+  if (settings.joinLines) {
+    const std::string joined = temporaryFile(kTempJoinedFile);
+    run({state.inputFileName, joined});
+    state.inputFileName = joined;
   }
-  runHlbProgram({state.inputFileName, kTempBrailleFile, "/T"});
+  const std::string braille = temporaryFile(kTempBrailleFile);
   state.fileState = kFileStatePreConverted;
-  state.inputFileName = kTempBrailleFile;
-  afterChild();
-}
-
-void deleteTemporaryFiles() {
-  DIR* dir = opendir(".");
-  if (dir == nullptr) raiseErrno(errno, "opendir .");
-  std::vector<std::string> names;
-  errno = 0;
-  while (const dirent* entry = readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (name.substr(0, kTempFilePrefix.size()) == kTempFilePrefix) names.emplace_back(name);
-  }
-  closedir(dir);
-  for (const std::string& name : names) {
-    struct stat st;
-    // Only files: a directory of that name is not one of ours.
-    if (lstat(name.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
-    if (unlink(name.c_str()) != 0 && errno != ENOENT) raiseErrno(errno, "unlink " + name);
-  }
+  run({state.inputFileName, braille, "/T"});
+  state.inputFileName = braille;
 }
 
 SjisString clearRuledLine(std::string_view line) {
