@@ -253,13 +253,17 @@ RunResult signalWhileWaitingForInput(const TempDir& dir, const std::vector<std::
   return r;
 }
 
+// SIGINT, SIGTERM and SIGHUP abort alike; the exit status tells which came.
 TEST(KvtAbortTest, InterruptWhileWaitingForASlowInput) {
-  TempDir dir;
-  const RunResult r = signalWhileWaitingForInput(dir, {"-t", "in.brf", "out.txt"}, SIGINT);
-  EXPECT_EQ(r.exitStatus, 130);
-  EXPECT_EQ(r.out, kStart);
-  EXPECT_EQ(r.err, "処理を中断します\n");
-  EXPECT_EQ(dir.read("out.txt"), kKonnichiwa + "\r\n" + kKonnichiwa + "\r\n");
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    TempDir dir;
+    const RunResult r = signalWhileWaitingForInput(dir, {"-t", "in.brf", "out.txt"}, sig);
+    EXPECT_EQ(r.exitStatus, 128 + sig);
+    EXPECT_EQ(r.out, kStart);
+    EXPECT_EQ(r.err, "処理を中断します\n");
+    EXPECT_EQ(dir.read("out.txt"), kKonnichiwa + "\r\n" + kKonnichiwa + "\r\n");
+  }
 }
 
 // The lines of an input that comes slowly are echoed (switch P) as they come,

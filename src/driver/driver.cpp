@@ -170,7 +170,11 @@ int Run::startAndConvert(const std::vector<std::string>& args) {
       outputTargetFor(state_.userInputFileName, state_.outputBaseName, isDeviceOutputName);
   deriveFileNames(state_, settings_);
   if (const int refused = refuseStreams(); refused != kExitDone) return refused;
-  if (state_.outputTarget == OutputTarget::StandardOutput) console_.messagesToStandardError();
+  // Standard output carries the text alone, however it was named.
+  if (state_.outputTarget == OutputTarget::StandardOutput ||
+      (state_.outputTarget == OutputTarget::Device && isStandardOutput(state_.outputBaseName))) {
+    console_.messagesToStandardError();
+  }
   checkAbort();
 
   refuseOutputOverInput(state_.userInputFileName, state_.standardInput);
@@ -394,6 +398,7 @@ void Run::finish() {
 int runKvt(int argc, char** argv) { return runKvt(argc, argv, workerThreadsForThisMachine()); }
 
 int runKvt(int argc, char** argv, int workerThreads) {
+  occupyClosedStandardStreams();
 #ifdef __GLIBC__
   // Buffers of 1 MB and more (those of long lines) are mapped and unmapped
   // whole, so that a freed one goes back to the system at once. Otherwise

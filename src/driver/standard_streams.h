@@ -14,6 +14,14 @@ namespace kvt {
 // character device, a FIFO, a socket).
 bool isDeviceOutputName(const std::string& name);
 
+// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed, so
+// that no file of the run takes its number; it is opened for the other
+// direction, so that using the stream still fails (EBADF), as it should.
+void occupyClosedStandardStreams();
+
+// Whether `name` is the file that standard output is (/dev/stdout, say).
+bool isStandardOutput(const std::string& name);
+
 // A descriptor of its own for standard input (0) or output (1), which the
 // caller owns; a closed stream throws KvtError concerning "-".
 int duplicateStandardStream(int fd);
