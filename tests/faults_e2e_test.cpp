@@ -42,6 +42,7 @@ std::string because(const std::string& name, const std::string& cause) {
 }
 const std::string kNoSpace = "No space left on device";
 const std::string kHlbFailed = "hlb が変換できませんでした";
+const std::string kNeither = "UTF-8 でもシフトJISでもありません";
 
 std::string currentPath() {
   const char* path = std::getenv("PATH");
@@ -113,19 +114,14 @@ const FaultCase kFaultCases[] = {
      {"-Z", "-K", "in.txt"}, 1, kStart, kGeneral, {{"in.KAN", "\xBA\xDD\r\n"}}, {}},
     {"damaged kana file, batch input", {{"in.txt", kDamagedKana}}, {}, "",
      {"-Z", "in.txt"}, 1, kStart, kGeneral, {{"in.JXW", kKon + "\r\n"}}, {"in.ATR", "in.CTL"}},
-    // The word list is converted when it is loaded, before any file is opened.
+    // A table that is neither Shift-JIS nor UTF-8 stops the run before any
+    // file is opened, naming its first such line.
     {"damaged word list", {{"KVT-M.TBL", "\x82\xB1\r\n\x82\x20\r\n"}, {"in.brf", "[0LRU\r\n"}}, {}, "",
-     {"-T", "in.brf"}, 1, "",
-     kGeneral + because("KVT-M.TBL", "シフトJISとして正しくない文字があります"), {}, {"in.TXT"}},
-    // Symbol pairs are stored as read; a damaged print text fails only where it
-    // is put into a line, and half-width output never substitutes symbols.
+     {"-T", "in.brf"}, 1, "", kGeneral + because("KVT-M.TBL:2", kNeither), {}, {"in.TXT"}},
     {"damaged symbol pair, hiragana", kDamagedPairTable, {}, "",
-     {"-T", "in.brf"}, 1, kStart, kGeneral, {{"in.TXT", kKon + "\r\n"}}, {}},
-    {"damaged symbol pair, batch input", kDamagedPairTable, {}, "",
-     {"in.brf"}, 1, kStart, kGeneral, {{"in.JXW", kKon + "\r\n"}}, {"in.ATR", "in.CTL"}},
+     {"-T", "in.brf"}, 1, "", kGeneral + because("KVT-B.TBL:2", kNeither), {}, {"in.TXT"}},
     {"damaged symbol pair, half-width", kDamagedPairTable, {}, "",
-     {"-K", "in.brf"}, 0, kStart + "半角カタカナファイルを作成しました\n", "",
-     {{"in.KAN", "\xBA\xDD\r\n\xC6\xC1\xCA\r\n\xBA\xDD\r\n\x1A"}}, {}},
+     {"-K", "in.brf"}, 1, "", kGeneral + because("KVT-B.TBL:2", kNeither), {}, {"in.KAN"}},
 };
 // clang-format on
 

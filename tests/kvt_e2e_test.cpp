@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,6 +163,60 @@ TEST(KvtTableFileTest, APatternWithoutItsTextStopsEvenWithoutAFileName) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
             "\aファイルの最後にリターンがありません\nkvt: KVT-B.TBL: 点字の行の後に墨字の行がありません\n");
+}
+
+// A table in UTF-8, with or without a byte-order mark, reads as the same
+// table in Shift-JIS.
+TEST(KvtTableFileTest, TablesInUtf8) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::string sjis;
+  };
+  const Case kCases[] = {
+      // LRU (にちは) becomes ＜挨拶＞.
+      {"KVT-B.TBL", "LRU\r\n＜挨拶＞\r\n",
+       "LRU\r\n\x81\x83\x88\xA5\x8E\x41\x81\x84\r\n"},
+      {"KVT-B.TBL", "\xEF\xBB\xBFLRU\r\n＜挨拶＞\r\n",
+       "LRU\r\n\x81\x83\x88\xA5\x8E\x41\x81\x84\r\n"},
+      // こんにちは kept in katakana.
+      {"KVT-M.TBL", "\xEF\xBB\xBF　\r\nこんにちは\r\n",
+       "\x81\x40\r\n\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\r\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.utf8);
+    std::string outputs[2];
+    for (int k = 0; k < 2; ++k) {
+      TempDir dir;
+      dir.write(c.name, k == 0 ? c.utf8 : c.sjis);
+      dir.write("in.brf", kKonnichiwaCells + "\r\n");
+      const RunResult r = kvt(dir, {"-T", "in.brf", "out.txt"});
+      EXPECT_EQ(r.exitStatus, 0) << r.err;
+      EXPECT_EQ(r.out, kStart + kHiraganaDone);
+      outputs[k] = dir.read("out.txt");
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+    if (std::string(c.name) == "KVT-B.TBL") {
+      EXPECT_EQ(outputs[0], kKon + "\x81\x83\x88\xA5\x8E\x41\x81\x84\r\n\x1A");  // こん＜挨拶＞
+    }
+  }
+}
+
+// A pair that grows its line 400 times stops the run at 64 times, before it
+// takes the memory of the 200 MB the line would become.
+TEST(KvtTableFileTest, APairThatGrowsTheLineTooFarStops) {
+  TempDir dir;
+  dir.write("KVT-B.TBL", "A\r\n" + std::string(400, 'B') + "\r\n");
+  std::string line;
+  for (int i = 0; i < 256 * 1024; ++i) line += "AC";
+  dir.write("in.brf", line + "\r\n");
+  const RunResult r = kvt(dir, {"-T", "in.brf", "out.txt"});
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.out, kStart);
+  EXPECT_EQ(r.err, "\aエラーが発生しました\nkvt: KVT-B.TBL:1: この組で行が長くなりすぎました\n");
+  struct rusage usage {};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, 150 * 1024) << "KiB";  // unbounded: about 480 MiB
 }
 
 TEST(KvtTableFileTest, UnreadableTablesAreSkippedSilently) {
