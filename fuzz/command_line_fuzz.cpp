@@ -25,6 +25,18 @@ bool isWhiteSpaceAt(const std::string& s, std::size_t at) {
   return s[at] == ' ' || (at + 1 < s.size() && s[at] == '\x81' && s[at + 1] == '\x40');
 }
 
+// Whether an argument is "--" once trimmed of the spaces of either locale.
+bool isEndOfSwitches(std::string_view arg) {
+  for (bool trimmed = true; trimmed;) {
+    trimmed = false;
+    for (std::string_view space : {" ", "\x81\x40", "\xE3\x80\x80"}) {
+      if (arg.starts_with(space)) arg.remove_prefix(space.size()), trimmed = true;
+      if (arg.ends_with(space)) arg.remove_suffix(space.size()), trimmed = true;
+    }
+  }
+  return arg == "--";
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -55,9 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CHECK(!line.switchText.empty() && line.switchText.front() == '/' &&
         line.switchText.back() == '/');
   CHECK(kvt::upperCase(line.switchText) == line.switchText);
+  bool switchesEnded = false;
+  for (const std::string& arg : args) switchesEnded = switchesEnded || isEndOfSwitches(arg);
   for (const std::string& name : line.fileArguments) {
     CHECK(!name.empty());
-    CHECK(name[0] != '-');
+    // "-" (a standard stream), an existing file, or anything after "--".
+    if (name[0] == '-') CHECK(name == "-" || rules.pathExists(name) || switchesEnded);
+    if (name.starts_with("--")) CHECK(switchesEnded);
     if (!rules.utf8Locale) CHECK(!isWhiteSpaceAt(name, 0));
   }
 

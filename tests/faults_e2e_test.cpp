@@ -37,6 +37,13 @@ const std::string kStart = "変換開始\n";
 const std::string kDiskFull = "\aディスクが一杯で書き込めません\n";
 const std::string kNotFound = "\aファイルが見つかりません\n";
 const std::string kGeneral = "\aエラーが発生しました\n";
+// The line under a message that names what failed and why.
+std::string because(const std::string& name, const std::string& cause) {
+  return "kvt: " + name + ": " + cause + "\n";
+}
+const std::string kNoSpace = "No space left on device";
+const std::string kHlbFailed = "hlb が変換できませんでした";
+const std::string kNeither = "UTF-8 でもシフトJISでもありません";
 
 std::string currentPath() {
   const char* path = std::getenv("PATH");
@@ -72,32 +79,34 @@ const Files kDamagedPairTable = {{"KVT-B.TBL", "LRU\r\n\x82\x20\r\n"},
 const FaultCase kFaultCases[] = {
     // A text that cannot be written: no side files.
     {"batch-input text on a full disk", {{"in.brf", "[0LRU\r\n"}}, {"in.JXW"}, "",
-     {"in.brf"}, 1, kStart, kDiskFull, {}, {"in.ATR", "in.CTL"}},
+     {"in.brf"}, 1, kStart, kDiskFull + because("in.JXW", kNoSpace), {}, {"in.ATR", "in.CTL"}},
     // The text is complete and closed before the side files are written; the
     // control file is not touched when the attribute file fails.
     {"attribute file on a full disk", {{"in.brf", "[0LRU\r\n"}, {"in.CTL", "old"}}, {"in.ATR"}, "",
-     {"in.brf"}, 1, kStart, kDiskFull,
+     {"in.brf"}, 1, kStart, kDiskFull + because("in.ATR", kNoSpace),
      {{"in.JXW", kKonnichiwa + "\r\n\x1A"}, {"in.CTL", "old"}}, {}},
     {"control file on a full disk", {{"in.brf", "[0LRU\r\n"}}, {"in.CTL"}, "",
-     {"in.brf"}, 1, kStart, kDiskFull,
+     {"in.brf"}, 1, kStart, kDiskFull + because("in.CTL", kNoSpace),
      {{"in.JXW", kKonnichiwa + "\r\n\x1A"}, {"in.ATR", kKonnichiwaAttributes}}, {}},
     // The output is created before "変換開始" is shown.
     {"output directory missing", {{"in.brf", "[0LRU\r\n"}}, {}, "",
-     {"-T", "in.brf", "nodir/out.txt"}, 1, "", kNotFound, {{"in.brf", "[0LRU\r\n"}}, {"nodir"}},
+     {"-T", "in.brf", "nodir/out.txt"}, 1, "",
+     kNotFound + because("nodir/out.txt", "No such file or directory"), {{"in.brf", "[0LRU\r\n"}}, {"nodir"}},
     {"output directory named but missing", {{"in.brf", "[0LRU\r\n"}}, {}, "",
-     {"in.brf", "nodir/"}, 1, "", kNotFound, {{"in.brf", "[0LRU\r\n"}}, {"nodir"}},
+     {"in.brf", "nodir/"}, 1, "", kNotFound + because("nodir/in.JXW", "No such file or directory"), {{"in.brf", "[0LRU\r\n"}}, {"nodir"}},
     {"output directory that is a file", {{"in.brf", "[0LRU\r\n"}}, {}, "",
-     {"-T", "in.brf", "in.brf/out.txt"}, 1, "", kNotFound, {{"in.brf", "[0LRU\r\n"}}, {}},
+     {"-T", "in.brf", "in.brf/out.txt"}, 1, "",
+     kNotFound + because("in.brf/out.txt", "Not a directory"), {{"in.brf", "[0LRU\r\n"}}, {}},
     // hlb's exit status is not examined: its missing output is what kvt reports.
     {"hlb crashes", {{"in.bse", "[0LRU\r\n"}}, {}, "crash",
-     {"-T", "in.bse", "out.txt"}, 1, "", kNotFound, {{"in.bse", "[0LRU\r\n"}},
-     {"out.txt", "ZEPWA$$$.BRL"}},
+     {"-T", "in.bse", "out.txt"}, 1, "", kNotFound + because("in.bse", kHlbFailed), {{"in.bse", "[0LRU\r\n"}},
+     {"out.txt"}},
     {"hlb exits 0 without its output", {{"in.bse", "[0LRU\r\n"}}, {}, "silent",
-     {"-T", "in.bse", "out.txt"}, 1, "", kNotFound, {{"in.bse", "[0LRU\r\n"}},
-     {"out.txt", "ZEPWA$$$.BRL"}},
+     {"-T", "in.bse", "out.txt"}, 1, "", kNotFound + because("in.bse", kHlbFailed), {{"in.bse", "[0LRU\r\n"}},
+     {"out.txt"}},
     {"hlb exits 0 without its output, two runs", {{"in.bse", "[0LRU\r\n"}}, {}, "silent",
-     {"-L", "-T", "in.bse", "out.txt"}, 1, "", kNotFound, {{"in.bse", "[0LRU\r\n"}},
-     {"out.txt", "ZEPWA$$$.BRL", "ZEPWA$$$.BSE"}},
+     {"-L", "-T", "in.bse", "out.txt"}, 1, "", kNotFound + because("in.bse", kHlbFailed), {{"in.bse", "[0LRU\r\n"}},
+     {"out.txt"}},
     // A damaged character stops the run when it is converted to the output's
     // form; the lines before it are in the output, without the 0x1A.
     {"damaged kana file, hiragana", {{"in.txt", kDamagedKana}}, {}, "",
@@ -106,18 +115,14 @@ const FaultCase kFaultCases[] = {
      {"-Z", "-K", "in.txt"}, 1, kStart, kGeneral, {{"in.KAN", "\xBA\xDD\r\n"}}, {}},
     {"damaged kana file, batch input", {{"in.txt", kDamagedKana}}, {}, "",
      {"-Z", "in.txt"}, 1, kStart, kGeneral, {{"in.JXW", kKon + "\r\n"}}, {"in.ATR", "in.CTL"}},
-    // The word list is converted when it is loaded, before any file is opened.
+    // A table that is neither Shift-JIS nor UTF-8 stops the run before any
+    // file is opened, naming its first such line.
     {"damaged word list", {{"KVT-M.TBL", "\x82\xB1\r\n\x82\x20\r\n"}, {"in.brf", "[0LRU\r\n"}}, {}, "",
-     {"-T", "in.brf"}, 1, "", kGeneral, {}, {"in.TXT"}},
-    // Symbol pairs are stored as read; a damaged print text fails only where it
-    // is put into a line, and half-width output never substitutes symbols.
+     {"-T", "in.brf"}, 1, "", kGeneral + because("KVT-M.TBL:2", kNeither), {}, {"in.TXT"}},
     {"damaged symbol pair, hiragana", kDamagedPairTable, {}, "",
-     {"-T", "in.brf"}, 1, kStart, kGeneral, {{"in.TXT", kKon + "\r\n"}}, {}},
-    {"damaged symbol pair, batch input", kDamagedPairTable, {}, "",
-     {"in.brf"}, 1, kStart, kGeneral, {{"in.JXW", kKon + "\r\n"}}, {"in.ATR", "in.CTL"}},
+     {"-T", "in.brf"}, 1, "", kGeneral + because("KVT-B.TBL:2", kNeither), {}, {"in.TXT"}},
     {"damaged symbol pair, half-width", kDamagedPairTable, {}, "",
-     {"-K", "in.brf"}, 0, kStart + "半角カタカナファイルを作成しました\n", "",
-     {{"in.KAN", "\xBA\xDD\r\n\xC6\xC1\xCA\r\n\xBA\xDD\r\n\x1A"}}, {}},
+     {"-K", "in.brf"}, 1, "", kGeneral + because("KVT-B.TBL:2", kNeither), {}, {"in.KAN"}},
 };
 // clang-format on
 
@@ -146,6 +151,8 @@ TEST(FaultsEndToEndTest, OneMessageAndTheFilesBeforeTheFaultIntact) {
       EXPECT_EQ(dir.read(name), bytes) << name;
     }
     for (const std::string& name : row.absent) EXPECT_FALSE(dir.exists(name)) << name;
+    // The run's temporary directory goes on every way out.
+    for (const std::string& name : dir.names()) EXPECT_FALSE(name.starts_with("ZEPWA")) << name;
   }
 }
 

@@ -275,6 +275,8 @@ TEST(KvtSwitchesTest, InterruptDuringHlbAbortsAfterItReturns) {
   EXPECT_EQ(r.err, "処理を中断します\n");
   EXPECT_TRUE(dir.exists("hlb-calls.log"));  // hlb was not killed
   EXPECT_FALSE(dir.exists("out.txt"));
+  // The run's temporary directory is gone with hlb's result in it.
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"book.bse", "hlb-calls.log"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,7 +47,12 @@ const std::string kUsage =
     "  C: スペースのカット\n"
     "  D: ダイレクト変換\n"
     "  L: 行の連結\n"
-    "  P: 変換時の画面出力\n";
+    "  P: 変換時の画面出力\n"
+    "============  KVT 独自の指定  ============\n"
+    "  -: 入力ファイル名なら標準入力、出力ファイル名なら標準出力\n"
+    "  --: これより後はすべてファイル名\n"
+    "  --help: この画面を表示\n"
+    "  --version: 版数を表示\n";
 const std::string kStart = "変換開始\n";
 const std::string kHiraganaDone = "ひらがなテキストファイルを作成しました\n";
 const std::string kIchitaroDone = "一太郎一括入力ファイルを作成しました\n";
@@ -207,7 +213,62 @@ TEST(KvtTableFileTest, APatternWithoutItsTextStopsEvenWithoutAFileName) {
   const RunResult r = kvt(dir, {});
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "\aファイルの最後にリターンがありません\n");
+  EXPECT_EQ(r.err,
+            "\aファイルの最後にリターンがありません\nkvt: KVT-B.TBL: 点字の行の後に墨字の行がありません\n");
+}
+
+// A table in UTF-8, with or without a byte-order mark, reads as the same
+// table in Shift-JIS.
+TEST(KvtTableFileTest, TablesInUtf8) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::string sjis;
+  };
+  const Case kCases[] = {
+      // LRU (にちは) becomes ＜挨拶＞.
+      {"KVT-B.TBL", "LRU\r\n＜挨拶＞\r\n",
+       "LRU\r\n\x81\x83\x88\xA5\x8E\x41\x81\x84\r\n"},
+      {"KVT-B.TBL", "\xEF\xBB\xBFLRU\r\n＜挨拶＞\r\n",
+       "LRU\r\n\x81\x83\x88\xA5\x8E\x41\x81\x84\r\n"},
+      // こんにちは kept in katakana.
+      {"KVT-M.TBL", "\xEF\xBB\xBF　\r\nこんにちは\r\n",
+       "\x81\x40\r\n\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\r\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.utf8);
+    std::string outputs[2];
+    for (int k = 0; k < 2; ++k) {
+      TempDir dir;
+      dir.write(c.name, k == 0 ? c.utf8 : c.sjis);
+      dir.write("in.brf", kKonnichiwaCells + "\r\n");
+      const RunResult r = kvt(dir, {"-T", "in.brf", "out.txt"});
+      EXPECT_EQ(r.exitStatus, 0) << r.err;
+      EXPECT_EQ(r.out, kStart + kHiraganaDone);
+      outputs[k] = dir.read("out.txt");
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+    if (std::string(c.name) == "KVT-B.TBL") {
+      EXPECT_EQ(outputs[0], kKon + "\x81\x83\x88\xA5\x8E\x41\x81\x84\r\n\x1A");  // こん＜挨拶＞
+    }
+  }
+}
+
+// A pair that grows its line 400 times stops the run at 64 times, before it
+// takes the memory of the 200 MB the line would become.
+TEST(KvtTableFileTest, APairThatGrowsTheLineTooFarStops) {
+  TempDir dir;
+  dir.write("KVT-B.TBL", "A\r\n" + std::string(400, 'B') + "\r\n");
+  std::string line;
+  for (int i = 0; i < 256 * 1024; ++i) line += "AC";
+  dir.write("in.brf", line + "\r\n");
+  const RunResult r = kvt(dir, {"-T", "in.brf", "out.txt"});
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.out, kStart);
+  EXPECT_EQ(r.err, "\aエラーが発生しました\nkvt: KVT-B.TBL:1: この組で行が長くなりすぎました\n");
+  struct rusage usage {};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, 150 * 1024) << "KiB";  // unbounded: about 480 MiB
 }
 
 TEST(KvtTableFileTest, UnreadableTablesAreSkippedSilently) {
@@ -225,7 +286,7 @@ TEST(KvtFailureTest, MissingInputCreatesNoOutput) {
   const RunResult r = kvt(dir, {"-t", "missing.brf"});
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "\aファイルが見つかりません\n");
+  EXPECT_EQ(r.err, "\aファイルが見つかりません\nkvt: missing.brf: No such file or directory\n");
   EXPECT_FALSE(dir.exists("missing.TXT"));
 }
 
@@ -239,7 +300,7 @@ TEST(KvtFailureTest, InputWithoutAnyLine) {
     const RunResult r = kvt(dir, {"-t", "in.brf", "out.txt"});
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.out, kStart);
-    EXPECT_EQ(r.err, "\aファイルの最後にリターンがありません\n");
+    EXPECT_EQ(r.err, "\aファイルの最後にリターンがありません\nkvt: in.brf: 読み取る行がありません\n");
     ASSERT_TRUE(dir.exists("out.txt"));
     EXPECT_EQ(dir.read("out.txt"), "");
   }
@@ -252,7 +313,7 @@ TEST(KvtFailureTest, FullDisk) {
   dir.write("in.txt", "abc\r\n");
   const RunResult r = kvt(dir, {"-s", "in.txt", "out.txt"});
   EXPECT_EQ(r.exitStatus, 1);
-  EXPECT_EQ(r.err, "\aディスクが一杯で書き込めません\n");
+  EXPECT_EQ(r.err, "\aディスクが一杯で書き込めません\nkvt: out.txt: No space left on device\n");
 }
 
 TEST(KvtFailureTest, OutputThatIsTheInputIsRefused) {
@@ -264,7 +325,7 @@ TEST(KvtFailureTest, OutputThatIsTheInputIsRefused) {
     const RunResult r = kvt(dir, args);
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "\aエラーが発生しました\n");
+    EXPECT_EQ(r.err, "\aエラーが発生しました\nkvt: " + args[1] + ": 入力ファイルと同じファイルです\n");
     EXPECT_EQ(dir.read(args[1]), "abc\r\n");
     EXPECT_FALSE(dir.exists("in.JXW"));
   }
@@ -299,13 +360,17 @@ RunResult signalWhileWaitingForInput(const TempDir& dir, const std::vector<std::
   return r;
 }
 
+// SIGINT, SIGTERM and SIGHUP abort alike; the exit status tells which came.
 TEST(KvtAbortTest, InterruptWhileWaitingForASlowInput) {
-  TempDir dir;
-  const RunResult r = signalWhileWaitingForInput(dir, {"-t", "in.brf", "out.txt"}, SIGINT);
-  EXPECT_EQ(r.exitStatus, 130);
-  EXPECT_EQ(r.out, kStart);
-  EXPECT_EQ(r.err, "処理を中断します\n");
-  EXPECT_EQ(dir.read("out.txt"), kKonnichiwa + "\r\n" + kKonnichiwa + "\r\n");
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    TempDir dir;
+    const RunResult r = signalWhileWaitingForInput(dir, {"-t", "in.brf", "out.txt"}, sig);
+    EXPECT_EQ(r.exitStatus, 128 + sig);
+    EXPECT_EQ(r.out, kStart);
+    EXPECT_EQ(r.err, "処理を中断します\n");
+    EXPECT_EQ(dir.read("out.txt"), kKonnichiwa + "\r\n" + kKonnichiwa + "\r\n");
+  }
 }
 
 // The lines of an input that comes slowly are echoed (switch P) as they come,

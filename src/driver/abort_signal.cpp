@@ -10,27 +10,42 @@ namespace kvt {
 namespace {
 
 // The one piece of process-wide state: a signal handler can reach nothing else.
-volatile std::sig_atomic_t gAbortRequested = 0;
+volatile std::sig_atomic_t gAbortSignal = 0;
 
-void onInterrupt(int) { gAbortRequested = 1; }
+void onAbortSignal(int sig) {
+  if (gAbortSignal == 0) gAbortSignal = sig;
+}
 
 }  // namespace
 
 AbortTrap::AbortTrap() {
-  gAbortRequested = 0;
+  gAbortSignal = 0;
   struct sigaction action {};
-  action.sa_handler = onInterrupt;
+  action.sa_handler = onAbortSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: blocking calls return EINTR
-  sigaction(SIGINT, &action, &previous_);
+  for (std::size_t k = 0; k < std::size(kAbortSignals); ++k) {
+    sigaction(kAbortSignals[k], &action, &previous_[k]);
+  }
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &previousPipe_);
 }
 
-AbortTrap::~AbortTrap() { sigaction(SIGINT, &previous_, nullptr); }
+AbortTrap::~AbortTrap() {
+  for (std::size_t k = 0; k < std::size(kAbortSignals); ++k) {
+    sigaction(kAbortSignals[k], &previous_[k], nullptr);
+  }
+  sigaction(SIGPIPE, &previousPipe_, nullptr);
+}
 
-bool abortRequested() { return gAbortRequested != 0; }
+bool abortRequested() { return gAbortSignal != 0; }
+
+int abortSignal() { return gAbortSignal; }
 
 void checkAbort() {
-  if (abortRequested()) throw KvtError(kErrAborted, "aborted by the user");
+  if (abortRequested()) throw KvtError(kErrAborted, "aborted by a signal");
 }
 
 }  // namespace kvt

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The user's abort request (SIGINT, the interrupt key of the terminal). The
-// handler only records the request; the program acts on it between processing
-// steps by calling checkAbort.
+// The user's abort request: SIGINT (the interrupt key of the terminal), and
+// SIGTERM and SIGHUP, which end the run the same way. The handler only records
+// the request; the program acts on it between processing steps by calling
+// checkAbort.
 #ifndef KVT_DRIVER_ABORT_SIGNAL_H_
 #define KVT_DRIVER_ABORT_SIGNAL_H_
 
 #include <signal.h>
+
+#include <iterator>
 
 namespace kvt {
 
@@ -13,9 +16,14 @@ namespace kvt {
 // outside the error message table.
 inline constexpr int kErrAborted = -130;
 
-// Installs the SIGINT handler for its lifetime and clears any earlier request.
-// The handler is installed without SA_RESTART, so a read or open that blocks on
-// a slow device returns EINTR and the caller can check for the abort at once.
+// The signals that abort a run.
+inline constexpr int kAbortSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Installs the handlers for its lifetime and clears any earlier request. They
+// are installed without SA_RESTART, so a read or open that blocks on a slow
+// device returns EINTR and the caller can check for the abort at once. SIGPIPE
+// is ignored meanwhile: a write to a closed pipe fails with EPIPE and is
+// reported like any other failed write.
 class AbortTrap {
  public:
   AbortTrap();
@@ -24,10 +32,13 @@ class AbortTrap {
   AbortTrap& operator=(const AbortTrap&) = delete;
 
  private:
-  struct sigaction previous_;
+  struct sigaction previous_[std::size(kAbortSignals)];
+  struct sigaction previousPipe_;
 };
 
 bool abortRequested();
+// The signal that asked for the abort (the first one), 0 when none did.
+int abortSignal();
 
 // Throws KvtError(kErrAborted) when an abort was requested.
 void checkAbort();

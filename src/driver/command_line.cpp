@@ -31,12 +31,40 @@ std::string trimUtf8(std::string_view s) {
   return std::string(s);
 }
 
+constexpr std::string_view kSwitchLetters = "BNZSJTKDLPCAH";
+
+bool holdsOnly(std::string_view token, std::string_view separators) {
+  for (char c : token) {
+    if (separators.find(c) == std::string_view::npos && !isSwitchLetter(c)) return false;
+  }
+  return true;
+}
+
 bool isSwitchGroup(const std::string& token, const TokenRules& rules) {
-  if (token[0] == '-') return true;
-  if (token[0] != '/') return false;
+  if (token == kStandardStreamName) return false;
+  const bool exists = rules.pathExists && rules.pathExists(token);
   // An absolute path is a file name, not a group of switch letters.
-  if (token.find('.') != std::string::npos) return false;
-  return !(rules.pathExists && rules.pathExists(token));
+  if (token[0] == '/') return holdsOnly(token, "/") && !exists;
+  // A name such as -draft.brf, where the file exists.
+  if (token[0] == '-') return !(exists && !holdsOnly(token.substr(1), ""));
+  return false;
+}
+
+// A long option: "--name" or "--name=value". Only the first of --help and
+// --version counts; anything else is a bad option.
+void takeLongOption(const std::string& token, CommandLine& result) {
+  const std::string_view option = std::string_view(token).substr(0, token.find('='));
+  LongOptionRequest request = LongOptionRequest::None;
+  if (option == token && option == "--help") request = LongOptionRequest::Help;
+  if (option == token && option == "--version") request = LongOptionRequest::Version;
+  if (request == LongOptionRequest::None) {
+    if (result.badOption.empty()) {
+      result.badOption = token;
+      result.badOptionHasValue = option == "--help" || option == "--version";
+    }
+  } else if (result.request == LongOptionRequest::None) {
+    result.request = request;
+  }
 }
 
 bool contains(std::string_view text, char letter) {
@@ -45,13 +73,23 @@ bool contains(std::string_view text, char letter) {
 
 }  // namespace
 
+bool isSwitchLetter(char c) {
+  const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+  return c != '\0' && kSwitchLetters.find(upper) != std::string_view::npos;
+}
+
 CommandLine parseCommandTail(const std::vector<std::string>& args, const TokenRules& rules) {
   CommandLine result;
   std::string switches;
+  bool switchesEnded = false;
   for (const std::string& arg : args) {
     const std::string token = rules.utf8Locale ? trimUtf8(arg) : trimRight(trimLeft(arg));
     if (token.empty()) continue;
-    if (isSwitchGroup(token, rules)) {
+    if (!switchesEnded && token == "--") {
+      switchesEnded = true;
+    } else if (!switchesEnded && token.starts_with("--")) {
+      takeLongOption(token, result);
+    } else if (!switchesEnded && isSwitchGroup(token, rules)) {
       switches += '/';
       switches.append(token, 1);
     } else {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The command line: file arguments and switch letters, and the settings the
-// letters select.
+// The command line: file arguments, switch letters and long options, and the
+// settings the letters select.
 #ifndef KVT_DRIVER_COMMAND_LINE_H_
 #define KVT_DRIVER_COMMAND_LINE_H_
 
@@ -15,12 +15,25 @@ namespace kvt {
 
 inline constexpr std::size_t kMaxFileArguments = 10;
 
+// The file name that stands for standard input (as the input) or standard
+// output (as the output).
+inline constexpr std::string_view kStandardStreamName = "-";
+
+// What a long option asks for instead of a conversion.
+enum class LongOptionRequest { None, Help, Version };
+
 struct CommandLine {
   // In the user's spelling; entry 0 is the input file, entry 1 the output file.
   std::vector<std::string> fileArguments;
   // Every switch group, each after a "/", upper-cased, with a final "/".
   std::string switchText = "/";
   bool tooManyParameters = false;
+  // The first of --help and --version, when one was given.
+  LongOptionRequest request = LongOptionRequest::None;
+  // A long option that kvt does not know or that was given a value it does
+  // not take, as the user wrote it; empty when none.
+  std::string badOption;
+  bool badOptionHasValue = false;  // it is --help or --version with "=value"
 };
 
 // How the arguments are split.
@@ -28,16 +41,28 @@ struct TokenRules {
   // In a UTF-8 locale the full-width space is E3 80 80; otherwise it is the
   // Shift-JIS 0x81 0x40.
   bool utf8Locale = false;
-  // Whether a path names an existing file or directory; a token beginning with
-  // "/" is a file name when it contains a "." or names one.
+  // Whether a path names an existing file or directory: such a token is a file
+  // name even when it also reads as a group of switch letters.
   std::function<bool(const std::string&)> pathExists;
 };
 
 // Splits the process arguments (without the program name). Each argument is one
-// token, trimmed of white space and skipped when empty; a token beginning with
-// "-" or "/" is a switch group, any other a file argument. Collecting stops at
-// the tenth file argument; more than two set tooManyParameters.
+// token, trimmed of white space and skipped when empty. Then:
+//  - "--" ends the switches: every later token is a file argument;
+//  - a token beginning with "--" is a long option (--help, --version);
+//  - "-" alone is a file argument (standard input or output);
+//  - a token beginning with "/" is a switch group when it holds only "/" and
+//    switch letters and names no existing path, else a file argument;
+//  - a token beginning with "-" is a file argument when it names an existing
+//    path and holds a byte that is not a switch letter (-draft.brf), else a
+//    switch group;
+//  - any other token is a file argument.
+// Collecting stops at the tenth file argument; more than two set
+// tooManyParameters.
 CommandLine parseCommandTail(const std::vector<std::string>& args, const TokenRules& rules);
+
+// Whether `c` (either case) is one of the switch letters.
+bool isSwitchLetter(char c);
 
 // Sets the fields of `settings` from the letters found anywhere in switchText;
 // a later letter of the table overrides an earlier one for the same field.

@@ -13,7 +13,7 @@ namespace {
 using Args = std::vector<std::string>;
 
 // Paths that "exist" for the absolute-path rule.
-const std::set<std::string> kExisting = {"/data", "/N"};
+const std::set<std::string> kExisting = {"/data", "/N", "-draft.brf", "-np"};
 
 TokenRules rules(bool utf8 = false) {
   return {utf8, [](const std::string& p) { return kExisting.count(p) > 0; }};
@@ -76,20 +76,19 @@ TEST(CommandLineTest, TokensSwitchesAndSettings) {
         false,
         false,
         HalfWidthMode::DigitsOnly}},
-      {{"-LC", "-Q", "-", "x"},
+      {{"-LC", "-Q", "x"},
        {{"x"}, false, InputKind::Auto, OutputMode::Ichitaro, false, false, true, false, true}},
-      // --help names no file and so shows the usage screen.
-      {{"--help"},
-       {{},
-        false,
-        InputKind::Auto,
-        OutputMode::Ichitaro,
-        false,
-        false,
-        true,
-        true,
-        false,
-        HalfWidthMode::DigitsOnly}},
+      // "-" is a file name: standard input or output.
+      {{"-", "-t", "-"}, {{"-", "-"}, false, InputKind::Auto, OutputMode::HiraganaText}},
+      // Long options set no switch letters.
+      {{"--help", "x"}, {{"x"}}},
+      // "--" ends the switches.
+      {{"-t", "--", "-np", "/N/P"},
+       {{"-np", "/N/P"}, false, InputKind::Auto, OutputMode::HiraganaText}},
+      // A name beginning with "-" is a file when it exists and is no switch group.
+      {{"-draft.brf", "-np", "-draft.txt"},
+       {{"-draft.brf"}, false, InputKind::Nabcc, OutputMode::HiraganaText, false, true, false,
+        true, false, HalfWidthMode::AlphanumericsAndSymbols}},
       {{"a", "b", "c"}, {{"a", "b", "c"}, true}},
       // Ten file names end the collection: the -P after them is never looked at.
       {{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "-P"},
@@ -103,10 +102,14 @@ TEST(CommandLineTest, TokensSwitchesAndSettings) {
        {{"in.brf"}, false, InputKind::Auto, OutputMode::HalfKatakana}},
       // 0x83 0x81 is a character; the "@" after it is no full-width space.
       {{"a\x83\x81@"}, {{"a\x83\x81@"}}},
-      // Absolute paths: a name with a dot or an existing path is a file.
+      // Absolute paths: a token of "/" and switch letters alone that names no
+      // existing path is a switch group; anything else is a file.
       {{"/tmp/in.brf", "/data"}, {{"/tmp/in.brf", "/data"}}},
+      {{"/home/me/out/result", "/dev/null"}, {{"/home/me/out/result", "/dev/null"}}},
       {{"/N", "-s"}, {{"/N"}, false, InputKind::Print}},
       {{"/Z", "x"}, {{"x"}, false, InputKind::Nabcc, OutputMode::Ichitaro, true}},
+      {{"/tp", "x"}, {{"x"}, false, InputKind::Auto, OutputMode::HiraganaText, false, false, false,
+                      true}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -124,6 +127,31 @@ TEST(CommandLineTest, TokensSwitchesAndSettings) {
     EXPECT_EQ(s.screenEcho, e.screenEcho);
     EXPECT_EQ(s.cutSpaces, e.cutSpaces);
     EXPECT_EQ(s.halfWidthMode, e.halfWidthMode);
+  }
+}
+
+TEST(CommandLineTest, LongOptions) {
+  struct Case {
+    Args args;
+    LongOptionRequest request;
+    std::string badOption;
+    bool badOptionHasValue;
+  };
+  const Case kCases[] = {
+      {{"--help"}, LongOptionRequest::Help, "", false},
+      {{"x", "--version", "--help"}, LongOptionRequest::Version, "", false},
+      {{"--output=x.txt", "in.brf"}, LongOptionRequest::None, "--output=x.txt", false},
+      {{"--utf8", "--bogus"}, LongOptionRequest::None, "--utf8", false},
+      {{"--help=1"}, LongOptionRequest::None, "--help=1", true},
+      {{"--", "--help"}, LongOptionRequest::None, "", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const CommandLine line = parseCommandTail(c.args, rules());
+    EXPECT_EQ(line.request, c.request);
+    EXPECT_EQ(line.badOption, c.badOption);
+    EXPECT_EQ(line.badOptionHasValue, c.badOptionHasValue);
+    EXPECT_EQ(line.switchText, "/");
   }
 }
 

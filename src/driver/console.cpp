@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "text/fd_io.h"
 #include "text/kvt_error.h"
@@ -14,6 +15,9 @@ namespace {
 
 constexpr std::string_view kHideCursor = "\x1B[?25l";
 constexpr std::string_view kShowCursor = "\x1B[?25h";
+
+// A failed progress line: standard output, which the command line names "-".
+[[noreturn]] void raiseConsoleError(int err) { raiseFileErrno(err, "-", "console output"); }
 
 }  // namespace
 
@@ -43,11 +47,11 @@ std::string Console::encode(std::string_view sjis) {
 void Console::message(std::string_view sjis) {
   if (sjis.size() <= SjisToUtf8::kPieceBytes) {
     const std::string line = encode(sjis) + '\n';
-    if (!writeAll(outFd_, line)) raiseErrno(errno, "console output");
+    if (!writeAll(outFd_, line)) raiseConsoleError(errno);
     return;
   }
   const auto write = [&](std::string_view bytes) {
-    if (!writeAll(outFd_, bytes)) raiseErrno(errno, "console output");
+    if (!writeAll(outFd_, bytes)) raiseConsoleError(errno);
   };
   switch (encoding_) {
     case ConsoleEncoding::ShiftJis:
@@ -65,6 +69,24 @@ void Console::failure(std::string_view sjis, bool bell) {
   line += encode(sjis);
   line += '\n';
   writeAll(errFd_, line);
+}
+
+void Console::failureDetail(std::string_view name, std::string_view sjisCause, int err) {
+  std::string line = "kvt: ";
+  line += name;
+  if (!sjisCause.empty()) {
+    line += ": " + encode(sjisCause);
+  } else if (err != 0) {
+    line += ": ";
+    line += std::strerror(err);
+  }
+  line += '\n';
+  writeAll(errFd_, line);
+}
+
+void Console::messagesToStandardError() {
+  showCursor();
+  outFd_ = errFd_;
 }
 
 void Console::hideCursor() {

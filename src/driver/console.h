@@ -35,6 +35,14 @@ class Console {
   // A failure line on standard error, after the bell when `bell`. Write failures
   // are ignored: there is nowhere left to report them.
   void failure(std::string_view sjis, bool bell);
+  // The line under a failure message on standard error: "kvt: NAME: CAUSE".
+  // NAME is written as the bytes the user gave; CAUSE is `sjisCause` when it
+  // is not empty, else the system's text for `err` (in the locale's language).
+  void failureDetail(std::string_view name, std::string_view sjisCause, int err);
+
+  // From now on progress and result lines go to standard error: standard
+  // output carries the converted text.
+  void messagesToStandardError();
 
   // Hides the text cursor, only when standard output is a terminal.
   void hideCursor();

@@ -2,7 +2,7 @@
 #include "driver/driver.h"
 
 #include <sys/stat.h>
-
+#include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -23,10 +23,12 @@
 #include "driver/naming.h"
 #include "driver/run_state.h"
 #include "converter/settings.h"
-#include "driver/table_files.h"
 #include "driver/input_kind.h"
 #include "driver/pre_conversion.h"
 #include "driver/same_file.h"
+#include "driver/standard_streams.h"
+#include "driver/table_files.h"
+#include "driver/temp_directory.h"
 #include "input/symbol_substitution.h"
 #include "output/ichitaro_files.h"
 #include "output/line_shaping.h"
@@ -45,7 +47,10 @@ namespace {
 
 constexpr int kExitDone = 0;
 constexpr int kExitFailure = 1;
-constexpr int kExitAborted = 130;
+constexpr int kExitSignalBase = 128;  // an abort exits with 128 + the signal
+
+// Standard input spooled for hlb, in the run's temporary directory.
+constexpr const char* kSpooledInputFile = "ZEPWA$$$.IN";
 
 // Indented lines of 4 to 12 bytes of white space take continuation lines.
 constexpr long kMinJoinIndent = 4;
@@ -72,7 +77,12 @@ class Run {
 
  private:
   int startAndConvert(const std::vector<std::string>& args);
-  void refuseOutputOverInput(const std::string& readFile) const;
+  // A refusal of the command line: the message, then the line naming what.
+  int refuse(std::string_view message, const std::string& name, std::string_view cause);
+  int refuseStreams();
+  void takeStandardInput();
+  void refuseOutputOverInput(const std::string& readFile, bool standardInput) const;
+  void noteInputFailure(KvtError& e) const;
   void convert();
   void readCleanLine(SjisString& line);
   void joinContinuationLines(bool& ruledChecked);
@@ -91,6 +101,7 @@ class Run {
   std::string controlTemplate_;
   std::optional<LineReader> input_;
   std::optional<OutputFile> output_;
+  TemporaryDirectory temporaryDirectory_;
   LineReader::InterruptCheck onInterrupt_ = [] { checkAbort(); };
 };
 
@@ -104,9 +115,10 @@ int Run::execute(const std::vector<std::string>& args) {
     input_.reset();
     if (e.code() == kErrAborted) {
       console_.failure(kMsgAbort, false);
-      return kExitAborted;
+      return kExitSignalBase + abortSignal();
     }
     console_.failure(errorMessage(e.code()), true);
+    if (!e.subject().empty()) console_.failureDetail(e.subject(), e.cause(), e.systemError());
     return kExitFailure;
   } catch (const std::exception&) {
     // Out of memory and the like: the general message.
@@ -133,42 +145,120 @@ int Run::startAndConvert(const std::vector<std::string>& args) {
   settings_ = ConversionSettings{};
   const CommandLine commandLine = parseCommandTail(args, {utf8Locale_, pathExists});
   applySwitches(commandLine.switchText, settings_);
+  if (!commandLine.badOption.empty()) {
+    return refuse(kMsgBadOption, commandLine.badOption,
+                  commandLine.badOptionHasValue ? kCauseOptionTakesNoValue : kCauseUnknownOption);
+  }
+  if (commandLine.request == LongOptionRequest::Help) {
+    for (std::string_view line : kUsageScreen) console_.message(line);
+    for (std::string_view line : kUsageScreenOwnOptions) console_.message(line);
+    return kExitDone;
+  }
+  if (commandLine.request == LongOptionRequest::Version) {
+    console_.message(kMsgVersion);
+    return kExitDone;
+  }
   if (commandLine.tooManyParameters) {
     console_.failure(kMsgTooMany, true);
     return kExitFailure;
   }
   if (commandLine.fileArguments.empty()) {
     for (std::string_view line : kUsageScreen) console_.message(line);
+    for (std::string_view line : kUsageScreenOwnOptions) console_.message(line);
     return kExitDone;
   }
   state_.userInputFileName = commandLine.fileArguments[0];
   state_.inputFileName = commandLine.fileArguments[0];
   state_.outputBaseName = commandLine.fileArguments.size() > 1 ? commandLine.fileArguments[1] : "";
+  state_.standardInput = state_.userInputFileName == kStandardStreamName;
+  state_.outputTarget =
+      outputTargetFor(state_.userInputFileName, state_.outputBaseName, isDeviceOutputName);
   deriveFileNames(state_, settings_);
-  checkAbort();
-
-  refuseOutputOverInput(state_.userInputFileName);
-  if (settings_.inputKind == InputKind::Auto || settings_.inputKind == InputKind::Convert) {
-    prepareInput(state_, settings_, onInterrupt_);
-    if (state_.preConverted) refuseOutputOverInput(state_.inputFileName);
+  if (const int refused = refuseStreams(); refused != kExitDone) return refused;
+  // Standard output carries the text alone, however it was named.
+  if (state_.outputTarget == OutputTarget::StandardOutput ||
+      (state_.outputTarget == OutputTarget::Device && isStandardOutput(state_.outputBaseName))) {
+    console_.messagesToStandardError();
   }
   checkAbort();
 
-  convert();
+  refuseOutputOverInput(state_.userInputFileName, state_.standardInput);
+  if (state_.standardInput) takeStandardInput();
+  if (settings_.inputKind == InputKind::Auto || settings_.inputKind == InputKind::Convert) {
+    prepareInput(state_, settings_, onInterrupt_,
+                 [this](const char* name) { return temporaryDirectory_.file(name); });
+    if (state_.preConverted) refuseOutputOverInput(state_.inputFileName, false);
+  }
+  checkAbort();
+
+  try {
+    convert();
+  } catch (KvtError& e) {
+    noteInputFailure(e);
+    throw;
+  }
   finish();
   return kExitDone;
 }
 
+int Run::refuse(std::string_view message, const std::string& name, std::string_view cause) {
+  console_.failure(message, true);
+  console_.failureDetail(name, cause, 0);
+  return kExitFailure;
+}
+
+// Standard output and devices take the text only, never the three files of
+// the batch-input document; a FIFO or device cannot be both ends of a run.
+int Run::refuseStreams() {
+  const std::string& output = state_.outputBaseName;
+  if (state_.outputTarget != OutputTarget::File && settings_.outputMode == OutputMode::Ichitaro) {
+    return refuse(kMsgBatchInputToStream, output, kCauseChooseTextOutput);
+  }
+  if (sameNamedDevice({state_.userInputFileName, state_.standardInput},
+                      {output, state_.outputTarget == OutputTarget::StandardOutput})) {
+    return refuse(kMsgSameDevice, output, kCauseSameAsInput);
+  }
+  return kExitDone;
+}
+
+// Standard input is Braille cells unless a switch says otherwise; hlb reads
+// only files, so for switch B it is copied to the run's temporary directory.
+void Run::takeStandardInput() {
+  if (isatty(STDIN_FILENO) == 1) console_.failure(kMsgReadingTerminal, false);
+  if (settings_.inputKind == InputKind::Auto) settings_.inputKind = InputKind::Nabcc;
+  if (settings_.inputKind == InputKind::Convert) {
+    const std::string spool = temporaryDirectory_.file(kSpooledInputFile);
+    spoolStandardInput(spool, onInterrupt_);
+    state_.inputFileName = spool;
+  }
+}
+
+// A failure of reading names the input, as the user gave it.
+void Run::noteInputFailure(KvtError& e) const {
+  if (e.code() == kErrAborted || !e.subject().empty()) return;
+  if (e.code() == kErrReadPastEnd) {
+    e.because(kCauseNoLineLeft);
+  } else if (e.systemError() == 0) {
+    return;  // a fault of the text, not of a file
+  }
+  e.concerning(state_.userInputFileName);
+}
+
 // The output, or a side file of the batch-input document, must never be the
 // file that is read: it would be truncated before it was read.
-void Run::refuseOutputOverInput(const std::string& readFile) const {
-  std::vector<std::string> written = {outputFileName(state_)};
+void Run::refuseOutputOverInput(const std::string& readFile, bool standardInput) const {
+  std::vector<StreamEnd> written = {
+      {outputFileName(state_), state_.outputTarget == OutputTarget::StandardOutput}};
   if (settings_.outputMode == OutputMode::Ichitaro) {
-    written.push_back(attributeFileName(state_.outputBaseName));
-    written.push_back(controlFileName(state_.outputBaseName));
+    written.push_back({attributeFileName(state_.outputBaseName)});
+    written.push_back({controlFileName(state_.outputBaseName)});
   }
-  for (const std::string& name : written) {
-    if (sameFile(name, readFile)) throw KvtError(kErrGeneral, name + " is the input file");
+  for (const StreamEnd& end : written) {
+    if (sameRegularFile({readFile, standardInput}, end)) {
+      throw KvtError(kErrGeneral, end.name + " is the input file")
+          .concerning(end.name)
+          .because(kCauseSameAsInput);
+    }
   }
 }
 
@@ -178,8 +268,16 @@ void Run::convert() {
   state_.lookaheadPending = false;
   state_.greekCellOrder =
       settings_.outputMode == OutputMode::HalfKatakana ? "" : std::string(kGreekCellOrder);
-  input_.emplace(state_.inputFileName, onInterrupt_);
-  output_.emplace(outputFileName(state_));
+  if (state_.standardInput && state_.inputFileName == kStandardStreamName) {
+    input_.emplace(duplicateStandardStream(STDIN_FILENO), onInterrupt_);
+  } else {
+    input_.emplace(state_.inputFileName, onInterrupt_);
+  }
+  if (state_.outputTarget == OutputTarget::StandardOutput) {
+    output_.emplace(duplicateStandardStream(STDOUT_FILENO), state_.outputBaseName);
+  } else {
+    output_.emplace(outputFileName(state_), OutputFile::Creation::Replace, onInterrupt_);
+  }
   console_.message(kMsgStart);
   runList_ = AttributeRunList{};
 
@@ -285,7 +383,8 @@ void Run::writeLine(SjisString& line) {
 
 void Run::finish() {
   checkAbort();
-  output_->write(kEndOfFileByte);
+  // Standard output and devices get the text alone.
+  if (state_.outputTarget == OutputTarget::File) output_->write(kEndOfFileByte);
   output_->close();
   output_.reset();
   input_->close();
@@ -294,10 +393,8 @@ void Run::finish() {
     const std::int64_t textLength = writeAttributeFile(state_.outputBaseName, runList_);
     writeControlFile(state_.outputBaseName, controlTemplate_, textLength);
   }
-  if (state_.preConverted) {
-    deleteTemporaryFiles();
-    state_.preConverted = false;
-  }
+  temporaryDirectory_.remove();
+  state_.preConverted = false;
   console_.message(completionMessage(settings_.outputMode));
 }
 
@@ -306,6 +403,7 @@ void Run::finish() {
 int runKvt(int argc, char** argv) { return runKvt(argc, argv, workerThreadsForThisMachine()); }
 
 int runKvt(int argc, char** argv, int workerThreads) {
+  occupyClosedStandardStreams();
 #ifdef __GLIBC__
   // Buffers of 1 MB and more (those of long lines) are mapped and unmapped
   // whole, so that a freed one goes back to the system at once. Otherwise
@@ -314,6 +412,8 @@ int runKvt(int argc, char** argv, int workerThreads) {
   mallopt(M_MMAP_THRESHOLD, static_cast<int>(kKeptLineCapacity));
 #endif
   std::setlocale(LC_CTYPE, "");
+  // The system's texts of the causes of failures, in the user's language.
+  std::setlocale(LC_MESSAGES, "");
   Console console(consoleEncodingFromLocale());
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   // In a UTF-8 locale the command line is UTF-8 too; elsewhere it is taken as

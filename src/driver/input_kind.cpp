@@ -8,8 +8,11 @@
 #include <cerrno>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "driver/messages.h"
 #include "driver/pre_conversion.h"
+#include "text/kvt_error.h"
 #include "text/file_names.h"
 
 namespace kvt {
@@ -49,6 +52,11 @@ bool fileIsUnicodeBraille(const std::string& path) {
   return isUnicodeBrailleText(head, whole);
 }
 
+bool fileExists(const std::string& name) {
+  struct stat st;
+  return stat(name.c_str(), &st) == 0;
+}
+
 }  // namespace
 
 bool isUnicodeBrailleText(std::string_view head, bool whole) {
@@ -77,7 +85,8 @@ bool isUnicodeBrailleText(std::string_view head, bool whole) {
 }
 
 void prepareInput(RunState& state, ConversionSettings& settings,
-                  const std::function<void()>& checkAbort) {
+                  const std::function<void()>& checkAbort,
+                  const TemporaryFilePath& temporaryFile) {
   // Switches N, S and Z settle the kind: their files are never pre-converted.
   if (settings.inputKind == InputKind::Nabcc || settings.inputKind == InputKind::Print) return;
   auto afterChild = [&] {
@@ -97,20 +106,26 @@ void prepareInput(RunState& state, ConversionSettings& settings,
   }
 
   // hlb gets the user's own spelling of the name, unchanged, as one argument.
-  const std::string userFile = state.inputFileName;
-  if (settings.joinLines) {
-    removeStaleTemporaryFile(kTempJoinedFile, userFile);
-    removeStaleTemporaryFile(kTempBrailleFile, userFile);
-    runHlbProgram({state.inputFileName, kTempJoinedFile});
+  // Whether its result exists tells whether it worked.
+  const std::string userFile = state.userInputFileName;
+  auto run = [&](const std::vector<std::string>& args) {
+    runHlbProgram(args);
     afterChild();
-    state.inputFileName = kTempJoinedFile;
-  } else {
-    removeStaleTemporaryFile(kTempBrailleFile, userFile);
+    if (!fileExists(args[1])) {
+      throw KvtError(kErrFileNotFound, "hlb left no " + args[1])
+          .concerning(userFile)
+          .because(kCauseHlbFailed);
+    }
+  };
+  if (settings.joinLines) {
+    const std::string joined = temporaryFile(kTempJoinedFile);
+    run({state.inputFileName, joined});
+    state.inputFileName = joined;
   }
-  runHlbProgram({state.inputFileName, kTempBrailleFile, "/T"});
+  const std::string braille = temporaryFile(kTempBrailleFile);
   state.preConverted = true;
-  state.inputFileName = kTempBrailleFile;
-  afterChild();
+  run({state.inputFileName, braille, "/T"});
+  state.inputFileName = braille;
 }
 
 }  // namespace kvt

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "converter/settings.h"
@@ -13,19 +14,23 @@
 
 namespace kvt {
 
+// The path at which a temporary file of this run is to be made.
+using TemporaryFilePath = std::function<std::string(const char* name)>;
+
 // Settles the input kind from the extension (".BRF" becomes Nabcc) and runs hlb
 // when the file needs it: for the Braille editor extensions, for Convert, and
 // for a regular file of another extension whose beginning is Unicode Braille
 // text (isUnicodeBrailleText), which would otherwise be copied as print. Then
-// state.inputFileName is "ZEPWA$$$.BRL" and state.preConverted is set. hlb gets state.inputFileName as
-// spelled; the extension test looks at its upper-cased form. Temporary files of
-// an earlier incomplete run are removed before hlb starts (never the input
-// itself), so a failing or missing hlb leaves no "ZEPWA$$$.BRL" to be read.
-// `checkAbort` is called after each hlb run returns (it throws when the user
-// asked to abort). Does nothing when settings.inputKind is Nabcc or Print.
-// Throws KvtError(kErrGeneral) when hlb exists but cannot be started.
+// state.inputFileName is temporaryFile("ZEPWA$$$.BRL") and state.preConverted
+// is set. hlb gets state.inputFileName as spelled; the extension test looks at
+// its upper-cased form. `checkAbort` is called after each hlb run returns (it
+// throws when the user asked to abort). Does nothing when settings.inputKind
+// is Nabcc or Print. Throws KvtError(kErrFileNotFound) concerning "hlb" when
+// there is no hlb to start, the same concerning the input when hlb left no
+// result, and KvtError(kErrGeneral) when hlb exists but cannot be started.
 void prepareInput(RunState& state, ConversionSettings& settings,
-                  const std::function<void()>& checkAbort);
+                  const std::function<void()>& checkAbort,
+                  const TemporaryFilePath& temporaryFile);
 
 // How much of an input isUnicodeBrailleText looks at.
 inline constexpr std::size_t kUnicodeBrailleTestBytes = 64 * 1024;

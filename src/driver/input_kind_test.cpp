@@ -85,8 +85,11 @@ class PrepareInputTest : public ::testing::Test {
     settings_.inputKind = kind;
     settings_.joinLines = joinLines;
     ScopedChdir here(work_.path());
-    prepareInput(state_, settings_, [this] { ++abortChecks_; });
+    prepareInput(state_, settings_, [this] { ++abortChecks_; }, sameName);
   }
+
+  // The temporary files in the working directory, under their own names.
+  static std::string sameName(const char* name) { return name; }
 
   // The fake's calls, one line each; empty when it never ran.
   std::string calls() const {
@@ -243,8 +246,9 @@ TEST_F(PrepareInputTest, AnAbortAfterTheFirstRunStopsBeforeTheSecond) {
   settings_.inputKind = InputKind::Auto;
   settings_.joinLines = true;
   ScopedChdir here(work_.path());
-  EXPECT_THROW(prepareInput(state_, settings_, [] { throw KvtError(kErrGeneral, "aborted"); }),
-               KvtError);
+  EXPECT_THROW(
+      prepareInput(state_, settings_, [] { throw KvtError(kErrGeneral, "aborted"); }, sameName),
+      KvtError);
   EXPECT_EQ(calls(), call({"sample.bse", "ZEPWA$$$.BSE"}));
 }
 
@@ -276,24 +280,31 @@ TEST_F(PrepareInputTest, ChildGetsTheDefaultSigintAction) {
   EXPECT_EQ(calls(), call({"sample.bse", "ZEPWA$$$.BRL", "/T"}));
 }
 
-// A missing hlb is no failure here; a stale output of an earlier run is removed
-// first, so that kvt's open of "ZEPWA$$$.BRL" then fails.
-TEST_F(PrepareInputTest, MissingHlbLeavesNoOutput) {
+// hlb's failures are "file not found": a missing hlb concerns hlb, one that
+// wrote no result concerns the input.
+TEST_F(PrepareInputTest, MissingHlbOrNoResultIsFileNotFound) {
   TempDir empty;
-  usePath(empty.path());
-  work_.write("ZEPWA$$$.BRL", "OLD\r\n");
-  prepare("sample.bse", InputKind::Auto);
-  EXPECT_EQ(state_.inputFileName, "ZEPWA$$$.BRL");
-  EXPECT_TRUE(state_.preConverted);
-  EXPECT_FALSE(work_.exists("ZEPWA$$$.BRL"));
-}
-
-TEST_F(PrepareInputTest, TheUsersOwnTemporaryNamedFileIsNotRemoved) {
-  TempDir empty;
-  usePath(empty.path());
-  work_.write("ZEPWA$$$.BRL", "MINE\r\n");
-  prepare("ZEPWA$$$.BRL", InputKind::Auto);
-  EXPECT_EQ(work_.read("ZEPWA$$$.BRL"), "MINE\r\n");
+  TempDir broken;
+  broken.write("hlb", test::readFile(test::sourcePath("tests/fake_hlb/hlb_broken")));
+  ASSERT_EQ(chmod(broken.file("hlb").c_str(), 0755), 0);
+  setenv("FAKE_HLB_FAULT", "silent", 1);
+  const struct {
+    std::string path;
+    const char* subject;
+  } rows[] = {{empty.path(), "hlb"}, {broken.path(), "sample.bse"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.subject);
+    usePath(row.path);
+    try {
+      prepare("sample.bse", InputKind::Auto);
+      ADD_FAILURE() << "no error";
+    } catch (const KvtError& e) {
+      EXPECT_EQ(e.code(), kErrFileNotFound);
+      EXPECT_EQ(e.subject(), row.subject);
+      EXPECT_FALSE(e.cause().empty());
+    }
+  }
+  unsetenv("FAKE_HLB_FAULT");
 }
 
 TEST_F(PrepareInputTest, AnHlbThatCannotBeStartedIsAnError) {
@@ -307,23 +318,6 @@ TEST_F(PrepareInputTest, AnHlbThatCannotBeStartedIsAnError) {
   } catch (const KvtError& e) {
     EXPECT_EQ(e.code(), kErrGeneral);
   }
-}
-
-TEST(DeleteTemporaryFilesTest, DeletesOnlyTheTemporaryFiles) {
-  TempDir work;
-  const char* deleted[] = {"ZEPWA$$$.BRL", "ZEPWA$$$.BSE", "ZEPWA$$$.B", "ZEPWA$$$.BXY"};
-  const char* kept[] = {"ZEPWA$$$.TXT", "zepwa$$$.brl", "XZEPWA$$$.BRL", "ZEPWA$$.BRL",
-                        "sample.brf"};
-  for (const char* name : deleted) work.write(name, "x");
-  for (const char* name : kept) work.write(name, "x");
-  ASSERT_EQ(mkdir(work.file("ZEPWA$$$.BDIR").c_str(), 0755), 0);
-  {
-    ScopedChdir here(work.path());
-    deleteTemporaryFiles();
-  }
-  for (const char* name : deleted) EXPECT_FALSE(work.exists(name)) << name;
-  for (const char* name : kept) EXPECT_TRUE(work.exists(name)) << name;
-  EXPECT_TRUE(work.exists("ZEPWA$$$.BDIR"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "driver/command_line.h"
 #include "text/sjis.h"
 
 namespace kvt {
@@ -30,6 +31,7 @@ void deriveFileNames(RunState& state, ConversionSettings& settings) {
   state.inputBaseName = std::string(inputFile.substr(0, inputFile.find('.', 1)));
 
   std::string& base = state.outputBaseName;
+  const std::string given = base;
   if (base.empty()) base = state.inputBaseName;
   // A name ending in a separator names a directory or a drive.
   if (!base.empty() && isSeparator(base.back())) base += state.inputBaseName;
@@ -66,6 +68,19 @@ void deriveFileNames(RunState& state, ConversionSettings& settings) {
       if (extension.empty()) extension = ".KAN";
       break;
   }
+  if (state.outputTarget != OutputTarget::File) {
+    base = given.empty() ? std::string(kStandardStreamName) : given;
+    extension.clear();
+  }
+}
+
+OutputTarget outputTargetFor(const std::string& inputName, const std::string& givenOutput,
+                             const std::function<bool(const std::string&)>& isDevice) {
+  if (givenOutput == kStandardStreamName) return OutputTarget::StandardOutput;
+  if (givenOutput.empty()) {
+    return inputName == kStandardStreamName ? OutputTarget::StandardOutput : OutputTarget::File;
+  }
+  return isDevice && isDevice(givenOutput) ? OutputTarget::Device : OutputTarget::File;
 }
 
 std::string outputFileName(const RunState& state) {

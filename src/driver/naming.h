@@ -6,6 +6,7 @@
 #ifndef KVT_DRIVER_NAMING_H_
 #define KVT_DRIVER_NAMING_H_
 
+#include <functional>
 #include <string>
 
 #include "driver/run_state.h"
@@ -19,8 +20,16 @@ namespace kvt {
 // Sets inputBaseName, outputBaseName (the output name without its extension,
 // keeping a directory part), outputExtension and settings.outputMode. A
 // directory part ends at the last "/", "\" or ":"; an extension dot counts only
-// after it, never at its first byte.
+// after it, never at its first byte. For any state.outputTarget but File the
+// name's extension still chooses the mode, but the name is used as given, with
+// no extension added or taken off.
 void deriveFileNames(RunState& state, ConversionSettings& settings);
+
+// Where the text goes for these names as given (`givenOutput` empty when none):
+// standard output for "-", or for no output name when the input is "-"; a
+// device when `isDevice` says so of the output name; else a file.
+OutputTarget outputTargetFor(const std::string& inputName, const std::string& givenOutput,
+                             const std::function<bool(const std::string&)>& isDevice);
 
 // The output text file: outputBaseName + outputExtension.
 std::string outputFileName(const RunState& state);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "driver/pre_conversion.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -16,26 +15,15 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/same_file.h"
+#include "driver/messages.h"
 #include "text/kvt_error.h"
 
 extern char** environ;
 
 namespace kvt {
 
-namespace {
-
-constexpr std::string_view kTempFilePrefix = "ZEPWA$$$.B";
-
-}  // namespace
-
-void removeStaleTemporaryFile(const std::string& name, const std::string& inputName) {
-  if (sameFile(name, inputName)) return;
-  if (unlink(name.c_str()) != 0 && errno != ENOENT) raiseErrno(errno, "unlink " + name);
-}
-
 void runHlbProgram(const std::vector<std::string>& args) {
-  std::vector<std::string> argStrings = {"hlb"};
+  std::vector<std::string> argStrings = {kHlbProgram};
   argStrings.insert(argStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argStrings) argv.push_back(a.data());
@@ -48,11 +36,11 @@ void runHlbProgram(const std::vector<std::string>& args) {
     posix_spawn_file_actions_destroy(&actions);
     throw KvtError(kErrGeneral, "spawn attributes");
   }
-  // kvt catches SIGINT to abort between steps; the child gets the default action
-  // and no blocked signals.
+  // kvt catches the abort signals and ignores SIGPIPE; the child gets the
+  // default actions and no blocked signals.
   sigset_t defaults;
   sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, sig);
   sigset_t noneBlocked;
   sigemptyset(&noneBlocked);
   int rc = posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -60,10 +48,14 @@ void runHlbProgram(const std::vector<std::string>& args) {
   if (rc == 0) rc = posix_spawnattr_setsigmask(&attr, &noneBlocked);
   if (rc == 0) rc = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = -1;
-  if (rc == 0) rc = posix_spawnp(&pid, "hlb", &actions, &attr, argv.data(), environ);
+  if (rc == 0) rc = posix_spawnp(&pid, kHlbProgram, &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  if (rc == ENOENT) return;
+  if (rc == ENOENT) {
+    throw KvtError(kErrFileNotFound, "hlb is not on PATH")
+        .concerning(kHlbProgram)
+        .because(kCauseHlbMissing);
+  }
   if (rc != 0) throw KvtError(kErrGeneral, std::string("cannot start hlb: ") + std::strerror(rc));
 
   // The exit status is not examined: hlb's output file tells whether it worked.
@@ -71,24 +63,6 @@ void runHlbProgram(const std::vector<std::string>& args) {
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR)
       throw KvtError(kErrGeneral, std::string("waitpid: ") + std::strerror(errno));
-  }
-}
-
-void deleteTemporaryFiles() {
-  DIR* dir = opendir(".");
-  if (dir == nullptr) raiseErrno(errno, "opendir .");
-  std::vector<std::string> names;
-  errno = 0;
-  while (const dirent* entry = readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (name.substr(0, kTempFilePrefix.size()) == kTempFilePrefix) names.emplace_back(name);
-  }
-  closedir(dir);
-  for (const std::string& name : names) {
-    struct stat st;
-    // Only files: a directory of that name is not one of ours.
-    if (lstat(name.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
-    if (unlink(name.c_str()) != 0 && errno != ENOENT) raiseErrno(errno, "unlink " + name);
   }
 }
 

@@ -8,22 +8,19 @@
 
 namespace kvt {
 
+// The documented names of hlb's results, made in the run's own temporary
+// directory.
 inline constexpr const char* kTempJoinedFile = "ZEPWA$$$.BSE";
 inline constexpr const char* kTempBrailleFile = "ZEPWA$$$.BRL";
 
+// The name under which hlb is started, and which its failures name.
+inline constexpr const char* kHlbProgram = "hlb";
+
 // Runs hlb with `args`, found through PATH, its standard output sent to
-// /dev/null, and waits for it. A missing hlb is not a failure here: the
-// caller's later open of its output fails. Throws KvtError(kErrGeneral) when
-// hlb exists but cannot be started.
+// /dev/null, and waits for it. Throws KvtError(kErrFileNotFound) concerning
+// "hlb" when there is none to start, and KvtError(kErrGeneral) when hlb
+// exists but cannot be started.
 void runHlbProgram(const std::vector<std::string>& args);
-
-// Removes a temporary file left by an earlier run that did not complete, so
-// that a failing hlb is noticed (the open of its output fails) instead of an
-// old file being read. The user's own input `inputName` is never removed.
-void removeStaleTemporaryFile(const std::string& name, const std::string& inputName);
-
-// Deletes every file "ZEPWA$$$.B*" (exact case) in the working directory.
-void deleteTemporaryFiles();
 
 }  // namespace kvt
 

@@ -9,6 +9,13 @@
 
 namespace kvt {
 
+// Where the converted text goes.
+enum class OutputTarget {
+  File,            // a file named by outputBaseName + outputExtension
+  StandardOutput,  // "-", or no output name with "-" as input
+  Device,          // a device or FIFO, used as named (outputBaseName)
+};
+
 struct RunState {
   // hlb has pre-converted the input: its temporary files exist, and the lines
   // read are translated.
@@ -16,6 +23,8 @@ struct RunState {
   // File names keep the user's spelling; naming rules and extension tests look at
   // their upper-cased form, which has the same byte positions.
   std::string userInputFileName;  // as given on the command line
+  bool standardInput = false;     // "-": standard input is read
+  OutputTarget outputTarget = OutputTarget::File;
   std::string inputFileName;      // the file actually read ("ZEPWA$$$.BRL" after pre-conversion)
   std::string inputBaseName;
   std::string outputBaseName;

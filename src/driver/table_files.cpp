@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "driver/table_files.h"
 
+#include <iconv.h>
+
+#include <cerrno>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "driver/abort_signal.h"
+#include "driver/messages.h"
 #include "text/kvt_error.h"
 #include "translate/kana_convert.h"
 
@@ -23,33 +29,168 @@ std::optional<LineReader> openOptional(const std::string& path,
   }
 }
 
+// Runs `read` on an opened table; a failure names the table, and a table that
+// stops after a Braille line says so.
+template <typename Read>
+void readingTable(const std::string& path, Read read) {
+  try {
+    read();
+  } catch (KvtError& e) {
+    if (e.code() == kErrAborted) throw;
+    if (e.cause().empty() && e.code() == kErrReadPastEnd) e.because(kCausePrintTextMissing);
+    if (e.cause().empty() && e.systemError() == 0) e.because(kCauseDamagedText);
+    e.concerning(path);
+    throw;
+  }
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf8FullWidthSpace = "\xE3\x80\x80";
+
+bool isAscii(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+bool isValidSjis(std::string_view s) {
+  for (std::size_t at = 0; at < s.size(); ++at) {
+    if (!isLeadByte(static_cast<unsigned char>(s[at]))) continue;
+    if (at + 1 == s.size() || !isValidTrail(static_cast<unsigned char>(s[at + 1]))) return false;
+    ++at;
+  }
+  return true;
+}
+
+// UTF-8 to Shift-JIS (the CP932 table); false when the text is no valid UTF-8
+// or holds a character that Shift-JIS has not.
+bool utf8ToSjis(iconv_t cd, std::string_view utf8, std::string& sjis) {
+  sjis.clear();
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  std::string input(utf8);
+  char* in = input.data();
+  std::size_t inLeft = input.size();
+  char buffer[4096];
+  while (inLeft > 0) {
+    char* out = buffer;
+    std::size_t outLeft = sizeof buffer;
+    const std::size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
+    sjis.append(buffer, sizeof buffer - outLeft);
+    if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) return false;
+  }
+  return true;
+}
+
+// The lines of a table, as read; `lines[k]` is line `firstLine + k` of the
+// file. A table in UTF-8 (every line valid, some not ASCII, every character
+// one that Shift-JIS has; a byte-order mark at the start is dropped) is
+// converted to Shift-JIS; one that is neither UTF-8 nor Shift-JIS stops the
+// run, naming its first line that is neither.
+void decodeTable(const std::string& path, std::vector<SjisString*>& lines) {
+  if (!lines.empty() && lines.front()->starts_with(kByteOrderMark)) {
+    // A mark says UTF-8; it is no part of the first line.
+    lines.front()->erase(0, kByteOrderMark.size());
+  }
+  bool ascii = true;
+  for (const SjisString* line : lines) ascii = ascii && isAscii(*line);
+  if (ascii) return;
+  const iconv_t cd = iconv_open("CP932", "UTF-8");
+  if (cd != reinterpret_cast<iconv_t>(-1)) {
+    std::vector<SjisString> converted(lines.size());
+    bool utf8 = true;
+    for (std::size_t k = 0; utf8 && k < lines.size(); ++k) {
+      utf8 = utf8ToSjis(cd, *lines[k], converted[k]);
+    }
+    iconv_close(cd);
+    if (utf8) {
+      for (std::size_t k = 0; k < lines.size(); ++k) lines[k]->swap(converted[k]);
+      return;
+    }
+  }
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (!isValidSjis(*lines[k])) {
+      throw KvtError(kErrGeneral, path + " is neither UTF-8 nor Shift-JIS")
+          .concerning(path + ":" + std::to_string(k + 1))
+          .because(kCauseNeitherUtf8NorSjis);
+    }
+  }
+}
+
+// Whether a line read from the word list holds nothing but white space, in
+// either encoding.
+bool isBlankWord(std::string_view line) {
+  for (;;) {
+    if (line.starts_with(' ')) {
+      line.remove_prefix(1);
+    } else if (line.starts_with("\x81\x40")) {
+      line.remove_prefix(2);
+    } else if (line.starts_with(kUtf8FullWidthSpace)) {
+      line.remove_prefix(kUtf8FullWidthSpace.size());
+    } else if (line.starts_with(kByteOrderMark)) {
+      line.remove_prefix(kByteOrderMark.size());
+    } else {
+      return line.empty();
+    }
+  }
+}
+
 }  // namespace
 
 void loadSymbolPairFile(const std::string& path, SymbolPairTable& table,
                         const LineReader::InterruptCheck& onInterrupt) {
   std::optional<LineReader> file = openOptional(path, onInterrupt);
   if (!file) return;
-  // End of input is looked at before the pattern only: a file that stops after
-  // a pattern fails on the read of its print text.
-  while (table.pairs.size() < static_cast<std::size_t>(SymbolPairTable::kMaxPairs) &&
-         !file->atEnd()) {
-    SymbolPair pair;
-    pair.brailleSequence = file->readLine();
-    pair.printText = file->readLine();
-    table.pairs.push_back(std::move(pair));
+  table.sourceName = path;
+  const std::size_t first = table.pairs.size();
+  readingTable(path, [&] {
+    // End of input is looked at before the pattern only: a file that stops
+    // after a pattern fails on the read of its print text.
+    long line = 1;
+    while (table.pairs.size() < static_cast<std::size_t>(SymbolPairTable::kMaxPairs) &&
+           !file->atEnd()) {
+      SymbolPair pair;
+      pair.brailleSequence = file->readLine();
+      pair.printText = file->readLine();
+      pair.sourceLine = line;
+      line += 2;
+      table.pairs.push_back(std::move(pair));
+    }
+    file->close();
+  });
+  std::vector<SjisString*> lines;
+  for (std::size_t k = first; k < table.pairs.size(); ++k) {
+    lines.push_back(&table.pairs[k].brailleSequence);
+    lines.push_back(&table.pairs[k].printText);
   }
-  file->close();
+  decodeTable(path, lines);
 }
 
 void loadWordListFile(const std::string& path, WordList& wordList,
                       const LineReader::InterruptCheck& onInterrupt) {
   std::optional<LineReader> file = openOptional(path, onInterrupt);
   if (!file) return;
-  while (wordList.words.size() < static_cast<std::size_t>(WordList::kMaxWords) && !file->atEnd()) {
-    SjisString word = toHalfKatakana(file->readLine());
-    if (!trimLeft(word).empty()) wordList.words.push_back(std::move(word));
-  }
-  file->close();
+  // The lines are read as they are, up to as many words as the list can
+  // take, then decoded together, then converted.
+  std::vector<SjisString> raw;
+  readingTable(path, [&] {
+    std::size_t words = wordList.words.size();
+    while (words < static_cast<std::size_t>(WordList::kMaxWords) && !file->atEnd()) {
+      raw.push_back(file->readLine());
+      if (!isBlankWord(raw.back())) ++words;
+    }
+    file->close();
+  });
+  std::vector<SjisString*> lines;
+  for (SjisString& line : raw) lines.push_back(&line);
+  decodeTable(path, lines);
+  readingTable(path, [&] {
+    for (const SjisString& line : raw) {
+      if (wordList.words.size() >= static_cast<std::size_t>(WordList::kMaxWords)) break;
+      SjisString word = toHalfKatakana(line);
+      if (!trimLeft(word).empty()) wordList.words.push_back(std::move(word));
+    }
+  });
 }
 
 }  // namespace kvt

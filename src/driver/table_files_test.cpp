@@ -102,7 +102,8 @@ TEST(WordListFileTest, AtMost100WordsAreTaken) {
   EXPECT_EQ(words.words[101], "L100");
 }
 
-TEST(WordListFileTest, ADamagedDoubleByteCharacterIsError5) {
+// A line that is neither Shift-JIS nor UTF-8 is named with the table.
+TEST(WordListFileTest, ADamagedDoubleByteCharacterStopsTheRun) {
   test::TempDir dir;
   dir.write("KVT-M.TBL", "\x82\x20\r\n");
   WordList words;
@@ -110,7 +111,8 @@ TEST(WordListFileTest, ADamagedDoubleByteCharacterIsError5) {
     loadWordListFile(dir.file("KVT-M.TBL"), words, {});
     FAIL() << "no error";
   } catch (const KvtError& e) {
-    EXPECT_EQ(e.code(), kErrIllegalFunctionCall);
+    EXPECT_EQ(e.code(), kErrGeneral);
+    EXPECT_EQ(e.subject(), dir.file("KVT-M.TBL") + ":1");
   }
 }
 

@@ -4,14 +4,23 @@
 #include <algorithm>
 #include <bitset>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <span>
 #include <string_view>
 
+#include "text/kvt_error.h"
+
 namespace kvt {
 
 namespace {
+
+// The cause shown under the failure message when a pair grows a line too far:
+// この組で行が長くなりすぎました
+constexpr std::string_view kCauseLineGrewTooLong =
+    "\x82\xB1\x82\xCC\x91g\x82\xC5\x8Ds\x82\xAA\x92\xB7\x82\xAD\x82\xC8\x82\xE8\x82\xB7\x82\xAC\x82"
+    "\xDC\x82\xB5\x82\xBD";
 
 // The built-in pairs in their numbered order (pair k at index k - 1). Print texts
 // are Shift-JIS bytes.
@@ -103,13 +112,16 @@ std::size_t resultCapacity(std::string_view line, std::string_view sequence,
 // The result goes to `out`, and `pending` is the stack; both are the caller's, so
 // that their memory serves the next pair as well. `first` is the first occurrence
 // of the sequence in `line`, which the caller has found.
-void applyPair(const SjisString& line, std::string_view sequence, std::string_view printText,
-               Rescan rescan, long maxReplacements, std::size_t first, SjisString& out,
-               std::string& pending) {
+// Returns false, and leaves `out` unfinished, as soon as the result would be
+// longer than `maxBytes`.
+bool applyPair(const SjisString& line, std::string_view sequence, std::string_view printText,
+               Rescan rescan, long maxReplacements, std::size_t first, std::size_t maxBytes,
+               SjisString& out, std::string& pending) {
   const std::size_t seqLen = sequence.size();
   const bool printHoldsFirstByte = printText.find(sequence[0]) != std::string_view::npos;
   out.clear();
-  out.reserve(resultCapacity(line, sequence, printText, maxReplacements, first));
+  out.reserve(std::min(resultCapacity(line, sequence, printText, maxReplacements, first),
+                       std::max(maxBytes, line.size())));
   pending.clear();        // reversed: pending.back() is the next byte
   std::size_t next = 0;   // next unread byte of `line`
   std::size_t floor = 0;  // an occurrence must start at out[floor] or later
@@ -176,13 +188,21 @@ void applyPair(const SjisString& line, std::string_view sequence, std::string_vi
         carry = 0;
         break;
     }
+    if (out.size() + pending.size() + (line.size() - next) > maxBytes) return false;
     if (maxReplacements >= 0 && replacements >= maxReplacements) break;
   }
   out.append(pending.rbegin(), pending.rend());
   out.append(line, next, SjisString::npos);
+  return true;
 }
 
 }  // namespace
+
+std::size_t tableGrowthLimit(std::size_t entering) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  const std::size_t scaled = entering > 256 * kMiB / 64 ? 256 * kMiB : 64 * entering;
+  return std::max(kMiB, scaled);
+}
 
 void loadBuiltInPairs(SymbolPairTable& table) {
   table.pairs.clear();
@@ -217,23 +237,23 @@ bool reachesInto(std::string_view later, std::string_view earlier) {
 }  // namespace
 
 SymbolSubstituter::SymbolSubstituter(const SymbolPairTable& table, OutputMode outputMode)
-    : active_(outputMode != OutputMode::HalfKatakana) {
+    : sourceName_(table.sourceName), active_(outputMode != OutputMode::HalfKatakana) {
   std::vector<Step> ordered;
-  auto add = [&](const SymbolPair& pair, Application application) {
+  auto add = [&](const SymbolPair& pair, Application application, long sourceLine) {
     const std::string_view sequence = pair.brailleSequence;
     PresenceFilter::PairKey firstPair{};
     if (sequence.size() >= 2) {
       firstPair = PresenceFilter::pairKey(static_cast<unsigned char>(sequence[0]),
                                           static_cast<unsigned char>(sequence[1]));
     }
-    ordered.push_back({sequence, pair.printText, application, kAlone, firstPair});
+    ordered.push_back({sequence, pair.printText, application, kAlone, firstPair, sourceLine});
   };
   const std::size_t builtIn = table.pairs.size() < SymbolPairTable::kBuiltInCount
                                   ? table.pairs.size()
                                   : SymbolPairTable::kBuiltInCount;
   for (int index : kBuiltInOrder) {
     if (static_cast<std::size_t>(index) < builtIn) {
-      add(table.pairs[static_cast<std::size_t>(index)], Application::Repeatedly);
+      add(table.pairs[static_cast<std::size_t>(index)], Application::Repeatedly, 0);
     }
   }
   // Pairs from "KVT-B.TBL" must never stall the run: an empty sequence is never
@@ -243,9 +263,11 @@ SymbolSubstituter::SymbolSubstituter(const SymbolPairTable& table, OutputMode ou
   for (std::size_t k = builtIn; k < table.pairs.size(); ++k) {
     const SymbolPair& pair = table.pairs[k];
     if (pair.brailleSequence.empty()) continue;
-    add(pair, pair.printText.find(pair.brailleSequence) != SjisString::npos
-                  ? Application::AfterInsertion
-                  : Application::AtMostOncePerByte);
+    add(pair,
+        pair.printText.find(pair.brailleSequence) != SjisString::npos
+            ? Application::AfterInsertion
+            : Application::AtMostOncePerByte,
+        pair.sourceLine);
   }
 
   // Consecutive pairs of the table go into one group, applied by a single pass
@@ -346,7 +368,16 @@ SymbolSubstituter::SymbolSubstituter(const SymbolPairTable& table, OutputMode ou
   }
 }
 
-bool SymbolSubstituter::applyGroup(const Group& group, const SjisString& line) {
+void SymbolSubstituter::grewTooLong(const Step& step) const {
+  std::string where = sourceName_;
+  if (step.sourceLine > 0) where += ":" + std::to_string(step.sourceLine);
+  throw KvtError(kErrGeneral, "a table pair grew a line too long")
+      .concerning(where)
+      .because(kCauseLineGrewTooLong);
+}
+
+bool SymbolSubstituter::applyGroup(const Group& group, const SjisString& line,
+                                   std::size_t maxBytes) {
   const Step* const steps = steps_.data() + group.begin;
   const char* const bytes = line.data();
   const std::size_t size = line.size();
@@ -388,6 +419,7 @@ bool SymbolSubstituter::applyGroup(const Group& group, const SjisString& line) {
     result_.append(step->printText);
     at += step->sequence.size();
     copied = at;
+    if (result_.size() + (size - at) > maxBytes) grewTooLong(*step);
   }
   if (!replaced) return false;
   result_.append(bytes + copied, size - copied);
@@ -396,6 +428,7 @@ bool SymbolSubstituter::applyGroup(const Group& group, const SjisString& line) {
 
 void SymbolSubstituter::substitute(SjisString& inputLine) {
   if (inputLine.empty() || !active_) return;
+  const std::size_t maxBytes = tableGrowthLimit(inputLine.size());
   // The space lets a sequence that ends in a space match at the end of the line.
   inputLine.push_back(' ');
   // Most pairs find nothing in a line; the filter rules them out without a
@@ -414,24 +447,28 @@ void SymbolSubstituter::substitute(SjisString& inputLine) {
       // with it.
       const Group& group = groups_[step.group];
       next = steps_.data() + group.end - 1;
-      if (!applyGroup(group, inputLine)) continue;
+      if (!applyGroup(group, inputLine, maxBytes)) continue;
     } else {
       const std::size_t first = inputLine.find(step.sequence);
       if (first == SjisString::npos) continue;
+      // The built-in pairs end by themselves; the table's are bounded.
+      bool whole = true;
       switch (step.application) {
         case Application::Repeatedly:
-          applyPair(inputLine, step.sequence, step.printText, Rescan::FromStart, -1, first, result_,
-                    pending_);
+          applyPair(inputLine, step.sequence, step.printText, Rescan::FromStart, -1, first,
+                    SIZE_MAX, result_, pending_);
           break;
         case Application::AfterInsertion:
-          applyPair(inputLine, step.sequence, step.printText, Rescan::AfterInsertion, -1, first,
-                    result_, pending_);
+          whole = applyPair(inputLine, step.sequence, step.printText, Rescan::AfterInsertion, -1,
+                            first, maxBytes, result_, pending_);
           break;
         case Application::AtMostOncePerByte:
-          applyPair(inputLine, step.sequence, step.printText, Rescan::FromStart,
-                    static_cast<long>(inputLine.size()), first, result_, pending_);
+          whole = applyPair(inputLine, step.sequence, step.printText, Rescan::FromStart,
+                            static_cast<long>(inputLine.size()), first, maxBytes, result_,
+                            pending_);
           break;
       }
+      if (!whole) grewTooLong(step);
     }
     inputLine.swap(result_);
     // After the last step nothing asks the filter again.

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace kvt {
 struct SymbolPair {
   SjisString brailleSequence;
   SjisString printText;
+  long sourceLine = 0;  // the line of its Braille sequence in the table file
 };
 
 // pairs[0..31] are the built-in pairs, then up to 68 pairs from "KVT-B.TBL".
@@ -25,7 +27,13 @@ struct SymbolPairTable {
   static constexpr int kBuiltInCount = 32;
   static constexpr int kMaxPairs = 100;
   std::vector<SymbolPair> pairs;
+  // The file the pairs after the built-in ones come from, for failures.
+  std::string sourceName;
 };
+
+// How far table pairs may grow a line of `entering` bytes: to 64 times its
+// length, at least 1 MiB, at most 256 MiB. A line grown further stops the run.
+std::size_t tableGrowthLimit(std::size_t entering);
 
 // Sets the 32 built-in pairs (replacing whatever the table held).
 void loadBuiltInPairs(SymbolPairTable& table);
@@ -43,7 +51,9 @@ class SymbolSubstituter {
  public:
   SymbolSubstituter(const SymbolPairTable& table, OutputMode outputMode);
 
-  // substituteSymbols(inputLine, table, outputMode).
+  // substituteSymbols(inputLine, table, outputMode). A line that table pairs
+  // grow past tableGrowthLimit throws KvtError(kErrGeneral) concerning the
+  // table and the pair's line.
   void substitute(SjisString& inputLine);
 
  private:
@@ -59,6 +69,7 @@ class SymbolSubstituter {
     Application application;
     std::uint32_t group;                // its index in groups_, or kAlone
     PresenceFilter::PairKey firstPair;  // of a sequence of two bytes or more
+    long sourceLine;                    // of a table pair; 0 for a built-in one
   };
 
   static constexpr std::size_t kFoldedPairs = 64 * 64;
@@ -81,13 +92,17 @@ class SymbolSubstituter {
     std::array<std::uint16_t, 256> byFirstByte;
   };
 
+  // Throws the growth failure of `step` (see substitute).
+  [[noreturn]] void grewTooLong(const Step& step) const;
   // Applies a group of two or more steps to `line`, the result going to
-  // result_; false, and result_ left alone, when none of them occurs.
-  bool applyGroup(const Group& group, const SjisString& line);
+  // result_; false, and result_ left alone, when none of them occurs. A result
+  // that would pass `maxBytes` is the growth failure.
+  bool applyGroup(const Group& group, const SjisString& line, std::size_t maxBytes);
 
   // Lines up to this size leave their working strings for the next line.
   static constexpr std::size_t kKeptWorkingBytes = 64 * 1024;
 
+  std::string sourceName_;
   bool active_;
   std::vector<Step> steps_;
   std::vector<Group> groups_;

@@ -19,20 +19,27 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path, Creation creation) : path_(path) {
+OutputFile::OutputFile(const std::string& path, Creation creation,
+                       const std::function<void()>& onInterrupt)
+    : path_(path) {
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (creation == Creation::Replace ? O_TRUNC : 0);
   while ((fd_ = ::open(path.c_str(), flags, 0666)) < 0) {
-    if (errno != EINTR) raiseErrno(errno, "create " + path);
+    if (errno != EINTR) raiseFileErrno(errno, path, "create");
+    if (onInterrupt) onInterrupt();
   }
   if (creation == Creation::KeepBytes) {
     struct stat status {};
     if (::fstat(fd_, &status) != 0) {
       const int err = errno;
       ::close(fd_);
-      raiseErrno(err, "stat " + path);
+      raiseFileErrno(err, path, "stat");
     }
     initialSize_ = status.st_size;
   }
+  buffer_.reserve(kBufferSize);
+}
+
+OutputFile::OutputFile(int fd, const std::string& name) : path_(name), fd_(fd) {
   buffer_.reserve(kBufferSize);
 }
 
@@ -54,7 +61,7 @@ OutputFile::~OutputFile() {
 
 void OutputFile::writeThrough(std::string_view bytes) {
   // A signal never cuts a line short: the abort is taken between lines.
-  if (!writeAll(fd_, bytes)) raiseErrno(errno, "write " + path_);
+  if (!writeAll(fd_, bytes)) raiseFileErrno(errno, path_, "write");
 }
 
 void OutputFile::write(std::string_view bytes) {
@@ -81,7 +88,7 @@ void OutputFile::close() {
   flush();
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) raiseErrno(errno, "close " + path_);
+  if (::close(fd) != 0 && errno != EINTR) raiseFileErrno(errno, path_, "close");
 }
 
 }  // namespace kvt

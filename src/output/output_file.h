@@ -5,6 +5,7 @@
 #ifndef KVT_OUTPUT_OUTPUT_FILE_H_
 #define KVT_OUTPUT_OUTPUT_FILE_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,13 @@ class OutputFile {
     KeepBytes,  // an existing file keeps its bytes; writing starts at byte 0
   };
 
-  explicit OutputFile(const std::string& path, Creation creation = Creation::Replace);
+  // `onInterrupt` runs when a signal interrupts an open that waits (a FIFO
+  // without a reader); it may throw to give up.
+  explicit OutputFile(const std::string& path, Creation creation = Creation::Replace,
+                      const std::function<void()>& onInterrupt = {});
+  // Writes to an open descriptor, which it then owns; `name` is what failures
+  // name.
+  OutputFile(int fd, const std::string& name);
   // On a way out after a failure: writes what is buffered and closes the file
   // as it stands, ignoring any further failure.
   ~OutputFile();

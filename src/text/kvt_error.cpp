@@ -35,7 +35,13 @@ int errorCodeFromErrno(int err) {
 }
 
 void raiseErrno(int err, const std::string& context) {
-  throw KvtError(errorCodeFromErrno(err), context + ": " + std::strerror(err));
+  throw KvtError(errorCodeFromErrno(err), context + ": " + std::strerror(err)).becauseOfErrno(err);
+}
+
+void raiseFileErrno(int err, const std::string& name, const std::string& context) {
+  throw KvtError(errorCodeFromErrno(err), context + " " + name + ": " + std::strerror(err))
+      .becauseOfErrno(err)
+      .concerning(name);
 }
 
 }  // namespace kvt

@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace kvt {
 
@@ -31,15 +32,43 @@ class KvtError : public std::runtime_error {
         code_(code) {}
   int code() const { return code_; }
 
+  // What the failure concerns, for the line under its message: a file, a table
+  // or a program, named as the user spelled it (empty: nothing in particular),
+  // and the cause, either in kvt's own words (Shift-JIS) or as an errno value
+  // (0: none known).
+  const std::string& subject() const { return subject_; }
+  const std::string& cause() const { return cause_; }
+  int systemError() const { return systemError_; }
+
+  // Names what the failure concerns, unless something is named already.
+  KvtError& concerning(const std::string& subject) {
+    if (subject_.empty()) subject_ = subject;
+    return *this;
+  }
+  KvtError& because(std::string_view sjisCause) {
+    cause_ = sjisCause;
+    return *this;
+  }
+  KvtError& becauseOfErrno(int err) {
+    systemError_ = err;
+    return *this;
+  }
+
  private:
   int code_;
+  std::string subject_;
+  std::string cause_;
+  int systemError_ = 0;
 };
 
 // Maps an errno value to the error code whose message fits it.
 int errorCodeFromErrno(int err);
 
-// Throws KvtError with the code that fits `err`; `context` is kept for debugging.
+// Throws KvtError with the code that fits `err`, and `err` as its cause;
+// `context` is kept for debugging.
 [[noreturn]] void raiseErrno(int err, const std::string& context);
+// The same, concerning the file `name`.
+[[noreturn]] void raiseFileErrno(int err, const std::string& name, const std::string& context);
 
 }  // namespace kvt
 

@@ -1,0 +1,47 @@
+// Standard input and output as the files of a run ("-" on the command line),
+// and outputs that are devices or FIFOs rather than files.
+#ifndef KVT_DRIVER_STANDARD_STREAMS_H_
+#define KVT_DRIVER_STANDARD_STREAMS_H_
+
+#include <functional>
+#include <string>
+
+namespace kvt {
+
+// Whether the output name is used as named, without an added extension and
+// without the 0x1A byte: a name under /dev/ or /proc/self/fd/, or one that,
+// after following links, is neither a regular file nor a directory (a
+// character device, a FIFO, a socket).
+bool isDeviceOutputName(const std::string& name);
+
+// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed, so
+// that no file of the run takes its number; it is opened for the other
+// direction, so that using the stream still fails (EBADF), as it should.
+void occupyClosedStandardStreams();
+
+// Whether `name` is the file that standard output is (/dev/stdout, say).
+bool isStandardOutput(const std::string& name);
+
+// A descriptor of its own for standard input (0) or output (1), which the
+// caller owns; a closed stream throws KvtError concerning "-".
+int duplicateStandardStream(int fd);
+
+// Copies all of standard input to a new file at `path` (for hlb, which reads
+// files). `checkAbort` runs before each read; a failure throws KvtError.
+void spoolStandardInput(const std::string& path, const std::function<void()>& checkAbort);
+
+// Where a run reads and writes, for the checks that they are not one thing:
+// a name, or standard input or output when `standardStream`.
+struct StreamEnd {
+  std::string name;
+  bool standardStream = false;
+};
+
+// Whether both are the same regular file (the output would destroy the input).
+bool sameRegularFile(const StreamEnd& input, const StreamEnd& output);
+// Whether both were named and are the same FIFO or device.
+bool sameNamedDevice(const StreamEnd& input, const StreamEnd& output);
+
+}  // namespace kvt
+
+#endif  // KVT_DRIVER_STANDARD_STREAMS_H_
