@@ -26,7 +26,7 @@ namespace {
 struct Outcome {
   std::string text;
   std::int16_t carry = 0;
-  int error = 0;  // KvtError code, -1 for any other exception
+  int error = 0;  // 1 + the KvtError fault, -1 for any other exception
 };
 
 Outcome runPipeline(const std::vector<std::string>& lines, const kvt::ConversionSettings& settings,
@@ -51,7 +51,7 @@ Outcome runPipeline(const std::vector<std::string>& lines, const kvt::Conversion
     }
     pipeline.flush();
   } catch (const kvt::KvtError& e) {
-    outcome.error = e.code();
+    outcome.error = 1 + static_cast<int>(e.fault());
   } catch (...) {
     outcome.error = -1;
   }

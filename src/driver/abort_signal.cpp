@@ -30,7 +30,7 @@ AbortTrap::~AbortTrap() { sigaction(SIGINT, &previous_, nullptr); }
 bool abortRequested() { return gAbortRequested != 0; }
 
 void checkAbort() {
-  if (abortRequested()) throw KvtError(kErrAborted, "aborted by the user");
+  if (abortRequested()) throw KvtError(Fault::Cancelled, "aborted by the user");
 }
 
 }  // namespace kvt

@@ -9,9 +9,6 @@
 
 namespace kvt {
 
-// The KvtError code that carries an abort request to the error trap. It lies
-// outside the error message table.
-inline constexpr int kErrAborted = -130;
 
 // Installs the SIGINT handler for its lifetime and clears any earlier request.
 // The handler is installed without SA_RESTART, so a read or open that blocks on
@@ -29,7 +26,7 @@ class AbortTrap {
 
 bool abortRequested();
 
-// Throws KvtError(kErrAborted) when an abort was requested.
+// Throws KvtError(Fault::Cancelled) when an abort was requested.
 void checkAbort();
 
 }  // namespace kvt

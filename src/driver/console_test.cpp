@@ -137,24 +137,24 @@ TEST(ConsoleTest, CursorHiddenOnATerminalAndShownAgain) {
 TEST(ConsoleTest, ErrorMessages) {
   SjisToUtf8 converter;
   struct Case {
-    int code;
+    Fault fault;
     const char* message;
   };
   const Case kCases[] = {
-      {kErrBadFileNameOrNumber, "ファイル名が不適切です"},
-      {kErrFileNotFound, "ファイルが見つかりません"},
-      {kErrDeviceIo, "入出力装置に異常があります"},
-      {kErrDiskFull, "ディスクが一杯で書き込めません"},
-      {kErrReadPastEnd, "ファイルの最後にリターンがありません"},
-      {kErrBadFileName, "ファイル名が不適切です"},
-      {kErrDeviceUnavailable, "ドライブの指定に誤りがあります"},
-      {kErrPermissionDenied, "書き込み禁止になっています"},
-      {kErrDiskNotReady, "ディスクが準備されていません"},
-      {kErrIllegalFunctionCall, "エラーが発生しました"},
-      {kErrSubscriptOutOfRange, "エラーが発生しました"},
+      {Fault::BadFileNameOrNumber, "ファイル名が不適切です"},
+      {Fault::FileNotFound, "ファイルが見つかりません"},
+      {Fault::DeviceIo, "入出力装置に異常があります"},
+      {Fault::DiskFull, "ディスクが一杯で書き込めません"},
+      {Fault::ReadPastEnd, "ファイルの最後にリターンがありません"},
+      {Fault::BadFileName, "ファイル名が不適切です"},
+      {Fault::DeviceUnavailable, "ドライブの指定に誤りがあります"},
+      {Fault::PermissionDenied, "書き込み禁止になっています"},
+      {Fault::DiskNotReady, "ディスクが準備されていません"},
+      {Fault::IllegalFunctionCall, "エラーが発生しました"},
+      {Fault::SubscriptOutOfRange, "エラーが発生しました"},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(converter.convert(errorMessage(c.code)), c.message) << c.code;
+    EXPECT_EQ(converter.convert(errorMessage(c.fault)), c.message) << static_cast<int>(c.fault);
   }
 }
 

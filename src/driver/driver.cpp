@@ -102,17 +102,17 @@ int Run::execute(const std::vector<std::string>& args) {
     // Files are closed as they stand: what was written stays, nothing is added.
     output_.reset();
     input_.reset();
-    if (e.code() == kErrAborted) {
+    if (e.fault() == Fault::Cancelled) {
       console_.failure(kMsgAbort, false);
       return kExitAborted;
     }
-    console_.failure(errorMessage(e.code()), true);
+    console_.failure(errorMessage(e.fault()), true);
     return kExitFailure;
   } catch (const std::exception&) {
     // Out of memory and the like: the general message.
     output_.reset();
     input_.reset();
-    console_.failure(errorMessage(kErrGeneral), true);
+    console_.failure(errorMessage(Fault::General), true);
     return kExitFailure;
   }
 }
@@ -168,7 +168,7 @@ void Run::refuseOutputOverInput(const std::string& readFile) const {
     written.push_back(controlFileName(state_.outputBaseName));
   }
   for (const std::string& name : written) {
-    if (sameFile(name, readFile)) throw KvtError(kErrGeneral, name + " is the input file");
+    if (sameFile(name, readFile)) throw KvtError(Fault::General, name + " is the input file");
   }
 }
 

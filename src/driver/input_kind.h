@@ -19,7 +19,7 @@ namespace kvt {
 // itself), so a failing or missing hlb leaves no "ZEPWA$$$.BRL" to be read.
 // `checkAbort` is called after each hlb run returns (it throws when the user
 // asked to abort). Does nothing when settings.inputKind is Nabcc or Print.
-// Throws KvtError(kErrGeneral) when hlb exists but cannot be started.
+// Throws KvtError(Fault::General) when hlb exists but cannot be started.
 void prepareInput(RunState& state, ConversionSettings& settings,
                   const std::function<void()>& checkAbort);
 

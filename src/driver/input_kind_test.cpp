@@ -159,7 +159,7 @@ TEST_F(PrepareInputTest, AnAbortAfterTheFirstRunStopsBeforeTheSecond) {
   settings_.inputKind = InputKind::Auto;
   settings_.joinLines = true;
   ScopedChdir here(work_.path());
-  EXPECT_THROW(prepareInput(state_, settings_, [] { throw KvtError(kErrGeneral, "aborted"); }),
+  EXPECT_THROW(prepareInput(state_, settings_, [] { throw KvtError(Fault::General, "aborted"); }),
                KvtError);
   EXPECT_EQ(calls(), call({"sample.bse", "ZEPWA$$$.BSE"}));
 }
@@ -221,7 +221,7 @@ TEST_F(PrepareInputTest, AnHlbThatCannotBeStartedIsAnError) {
     prepare("sample.bse", InputKind::Auto);
     ADD_FAILURE() << "no error";
   } catch (const KvtError& e) {
-    EXPECT_EQ(e.code(), kErrGeneral);
+    EXPECT_EQ(e.fault(), Fault::General);
   }
 }
 

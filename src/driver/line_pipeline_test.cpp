@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,12 +20,12 @@ namespace {
 struct Result {
   std::string text;  // every written line followed by CR LF
   std::int16_t carry = 0;
-  int errorCode = 0;  // of the failure, 0 for none
+  std::optional<Fault> errorCode;  // of the failure
   friend bool operator==(const Result&, const Result&) = default;
 };
 
 std::ostream& operator<<(std::ostream& os, const Result& r) {
-  return os << "carry " << r.carry << ", error " << r.errorCode << ", " << r.text.size()
+  return os << "carry " << r.carry << ", error " << (r.errorCode ? static_cast<int>(*r.errorCode) : -1) << ", " << r.text.size()
             << " bytes";
 }
 
@@ -48,7 +49,7 @@ Result run(const std::vector<std::string>& lines, const ConversionSettings& sett
   Result result;
   int writes = 0;
   auto write = [&](std::string_view text) {
-    if (++writes == failAtWrite) throw KvtError(kErrDiskFull, "full");
+    if (++writes == failAtWrite) throw KvtError(Fault::DiskFull, "full");
     result.text += text;
   };
   LineOutput output;
@@ -67,7 +68,7 @@ Result run(const std::vector<std::string>& lines, const ConversionSettings& sett
     }
     pipeline.flush();
   } catch (const KvtError& e) {
-    result.errorCode = e.code();
+    result.errorCode = e.fault();
   }
   return result;
 }
@@ -144,7 +145,7 @@ TEST(LinePipeline, FailuresKeepTheLinesBefore) {
   std::vector<std::string> lines(20, "\xBA\xDD");  // ｺﾝ
   lines[13] = "\x82\x20\xBA";                       // a lead byte without its trail byte
   const Result alone = run(lines, kana, smallLimits(0));
-  EXPECT_NE(alone.errorCode, 0);
+  EXPECT_TRUE(alone.errorCode.has_value());
   EXPECT_EQ(alone.text.size(), 13 * std::string("\x82\xB1\x82\xF1\r\n").size());
   EXPECT_EQ(run(lines, kana, smallLimits(3)), alone);
 
@@ -153,7 +154,7 @@ TEST(LinePipeline, FailuresKeepTheLinesBefore) {
   const std::vector<std::string> many(50, "KA");
   for (int failAt : {1, 2, 5}) {
     const Result one = run(many, braille, smallLimits(0), true, failAt);
-    EXPECT_EQ(one.errorCode, kErrDiskFull);
+    EXPECT_EQ(one.errorCode, Fault::DiskFull);
     std::size_t written = 0;
     for (std::size_t at = one.text.find("\r\n"); at != std::string::npos;
          at = one.text.find("\r\n", at + 2)) {

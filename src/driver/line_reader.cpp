@@ -202,7 +202,7 @@ long long LineReader::countRestOfLine(bool afterLf) {
 }
 
 void LineReader::readLine(SjisString& line) {
-  if (atEnd()) throw KvtError(kErrReadPastEnd, "read past the end of a file");
+  if (atEnd()) throw KvtError(Fault::ReadPastEnd, "read past the end of a file");
   line.clear();
   bool afterLf = false;  // the last byte kept was an LF of the line
   bool measured = false;

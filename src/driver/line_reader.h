@@ -40,7 +40,7 @@ class LineReader {
 
   // True when no byte is left before the end of the file. May block for input.
   bool atEnd();
-  // The next line without its terminator. Reading at the end throws kErrReadPastEnd.
+  // The next line without its terminator. Reading at the end throws Fault::ReadPastEnd.
   SjisString readLine();
   // The same into `line`, whose capacity is reused. When the line outgrows
   // that capacity and its string would grow past kLookAheadBytes, it gets a

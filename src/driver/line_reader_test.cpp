@@ -136,13 +136,13 @@ TEST(LineReaderTest, ReadingPastTheEndIsError62) {
   LineReader reader(dir.file("f"), {});
   EXPECT_EQ(reader.readLine(), "only");
   EXPECT_TRUE(reader.atEnd());
-  EXPECT_EQ(errorCodeOf([&] { reader.readLine(); }), kErrReadPastEnd);
+  EXPECT_EQ(errorCodeOf([&] { reader.readLine(); }), Fault::ReadPastEnd);
 }
 
 TEST(LineReaderTest, OpenFailures) {
   test::TempDir dir;
-  EXPECT_EQ(errorCodeOf([&] { LineReader(dir.file("missing"), {}); }), kErrFileNotFound);
-  EXPECT_EQ(errorCodeOf([&] { LineReader(dir.path(), {}); }), kErrBadFileName);
+  EXPECT_EQ(errorCodeOf([&] { LineReader(dir.file("missing"), {}); }), Fault::FileNotFound);
+  EXPECT_EQ(errorCodeOf([&] { LineReader(dir.path(), {}); }), Fault::BadFileName);
 }
 
 TEST(LineReaderTest, ReadsAPipeInPieces) {

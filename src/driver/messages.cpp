@@ -5,28 +5,32 @@
 
 namespace kvt {
 
-std::string_view errorMessage(int code) {
-  switch (code) {
-    case kErrBadFileNameOrNumber:
-    case kErrBadFileName:
+std::string_view errorMessage(Fault fault) {
+  switch (fault) {
+    case Fault::BadFileNameOrNumber:
+    case Fault::BadFileName:
       return kMsgBadFileName;
-    case kErrFileNotFound:
+    case Fault::FileNotFound:
       return kMsgNotFound;
-    case kErrDeviceIo:
+    case Fault::DeviceIo:
       return kMsgDeviceIo;
-    case kErrDiskFull:
+    case Fault::DiskFull:
       return kMsgDiskFull;
-    case kErrReadPastEnd:
+    case Fault::ReadPastEnd:
       return kMsgReadPastEnd;
-    case kErrDeviceUnavailable:
+    case Fault::DeviceUnavailable:
       return kMsgDeviceUnavailable;
-    case kErrPermissionDenied:
+    case Fault::PermissionDenied:
       return kMsgWriteProtected;
-    case kErrDiskNotReady:
+    case Fault::DiskNotReady:
       return kMsgDiskNotReady;
-    default:
+    case Fault::IllegalFunctionCall:
+    case Fault::SubscriptOutOfRange:
+    case Fault::General:
+    case Fault::Cancelled:
       return kMsgGeneral;
   }
+  return kMsgGeneral;
 }
 
 std::string_view completionMessage(OutputMode mode) {

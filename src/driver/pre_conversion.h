@@ -13,7 +13,7 @@ inline constexpr const char* kTempBrailleFile = "ZEPWA$$$.BRL";
 
 // Runs hlb with `args`, found through PATH, its standard output sent to
 // /dev/null, and waits for it. A missing hlb is not a failure here: the
-// caller's later open of its output fails. Throws KvtError(kErrGeneral) when
+// caller's later open of its output fails. Throws KvtError(Fault::General) when
 // hlb exists but cannot be started.
 void runHlbProgram(const std::vector<std::string>& args);
 

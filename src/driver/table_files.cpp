@@ -18,7 +18,7 @@ std::optional<LineReader> openOptional(const std::string& path,
   try {
     return std::optional<LineReader>(std::in_place, path, onInterrupt);
   } catch (const KvtError& e) {
-    if (e.code() == kErrAborted) throw;
+    if (e.fault() == Fault::Cancelled) throw;
     return std::nullopt;
   }
 }

@@ -54,7 +54,7 @@ TEST(SymbolPairFileTest, AFileEndingAfterAPatternIsError62) {
     loadSymbolPairFile(dir.file("KVT-B.TBL"), table, {});
     FAIL() << "no error";
   } catch (const KvtError& e) {
-    EXPECT_EQ(e.code(), kErrReadPastEnd);
+    EXPECT_EQ(e.fault(), Fault::ReadPastEnd);
   }
 }
 
@@ -98,7 +98,7 @@ TEST(WordListFileTest, ADamagedDoubleByteCharacterIsError5) {
     loadWordListFile(dir.file("KVT-M.TBL"), words, {});
     FAIL() << "no error";
   } catch (const KvtError& e) {
-    EXPECT_EQ(e.code(), kErrIllegalFunctionCall);
+    EXPECT_EQ(e.fault(), Fault::IllegalFunctionCall);
   }
 }
 

@@ -146,7 +146,7 @@ std::int64_t writeAttributeFile(const std::string& base, const AttributeRunList&
 void writeControlFile(const std::string& base, const std::string& controlTemplate,
                       std::int64_t textLength) {
   if (controlTemplate.size() != kControlTemplateLength) {
-    throw KvtError(kErrIllegalFunctionCall, "control template of the wrong size");
+    throw KvtError(Fault::IllegalFunctionCall, "control template of the wrong size");
   }
   std::string block = controlTemplate;
   const auto value = static_cast<std::uint64_t>(textLength);

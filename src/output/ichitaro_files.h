@@ -28,7 +28,7 @@ std::int64_t writeAttributeFile(const std::string& base, const AttributeRunList&
 
 // Writes base + ".CTL": the template with textLength at bytes 14-17. The field
 // is 32 bits wide: a larger textLength is stored modulo 2^32.
-// REQUIRES: controlTemplate is kControlTemplateLength bytes (else KvtError(kErrIllegalFunctionCall)).
+// REQUIRES: controlTemplate is kControlTemplateLength bytes (else KvtError(Fault::IllegalFunctionCall)).
 void writeControlFile(const std::string& base, const std::string& controlTemplate,
                       std::int64_t textLength);
 
