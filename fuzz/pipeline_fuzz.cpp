@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/line_pipeline.h"
+#include "converter/line_pipeline.h"
 #include "fuzz_check.h"
 #include "text/kvt_error.h"
 #include "translate/code_tables.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "driver/table_files.h"
+#include "converter/table_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

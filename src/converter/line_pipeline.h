@@ -3,8 +3,8 @@
 // lines are gathered into batches that worker threads prepare and translate
 // while the reader goes on, and the results are handed on in input order,
 // exactly as one thread would have made them.
-#ifndef KVT_DRIVER_LINE_PIPELINE_H_
-#define KVT_DRIVER_LINE_PIPELINE_H_
+#ifndef KVT_CONVERTER_LINE_PIPELINE_H_
+#define KVT_CONVERTER_LINE_PIPELINE_H_
 
 #include <condition_variable>
 #include <cstddef>
@@ -158,4 +158,4 @@ class LinePipeline {
 
 }  // namespace kvt
 
-#endif  // KVT_DRIVER_LINE_PIPELINE_H_
+#endif  // KVT_CONVERTER_LINE_PIPELINE_H_

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "driver/line_pipeline.h"
+#include "converter/line_pipeline.h"
 
 #include <pthread.h>
 #include <sched.h>

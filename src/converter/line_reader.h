@@ -8,8 +8,8 @@
 // The file is read through a fixed buffer, so memory grows with the longest
 // line only; a long line of a regular file is measured by reading ahead before
 // it is copied, so that its string is allocated once, at its size.
-#ifndef KVT_DRIVER_LINE_READER_H_
-#define KVT_DRIVER_LINE_READER_H_
+#ifndef KVT_CONVERTER_LINE_READER_H_
+#define KVT_CONVERTER_LINE_READER_H_
 
 #include <cstddef>
 #include <functional>
@@ -77,4 +77,4 @@ class LineReader {
 
 }  // namespace kvt
 
-#endif  // KVT_DRIVER_LINE_READER_H_
+#endif  // KVT_CONVERTER_LINE_READER_H_

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "driver/line_reader.h"
+#include "converter/line_reader.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "driver/table_files.h"
+#include "converter/table_files.h"
 
 #include <optional>
 
-#include "driver/abort_signal.h"
 #include "text/kvt_error.h"
 #include "translate/kana_convert.h"
 

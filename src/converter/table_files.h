@@ -2,12 +2,12 @@
 // The two optional table files of the working directory: "KVT-B.TBL", pairs of
 // lines (a Braille sequence, then its print text) added after the built-in
 // symbol pairs, and "KVT-M.TBL", one word per line to be kept in katakana.
-#ifndef KVT_DRIVER_TABLE_FILES_H_
-#define KVT_DRIVER_TABLE_FILES_H_
+#ifndef KVT_CONVERTER_TABLE_FILES_H_
+#define KVT_CONVERTER_TABLE_FILES_H_
 
 #include <string>
 
-#include "driver/line_reader.h"
+#include "converter/line_reader.h"
 #include "input/symbol_substitution.h"
 #include "translate/line_translator.h"
 
@@ -31,4 +31,4 @@ void loadWordListFile(const std::string& path, WordList& wordList,
 
 }  // namespace kvt
 
-#endif  // KVT_DRIVER_TABLE_FILES_H_
+#endif  // KVT_CONVERTER_TABLE_FILES_H_
