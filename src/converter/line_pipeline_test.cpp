@@ -36,35 +36,37 @@ LinePipeline::Limits smallLimits(int workers) {
   limits.batchBytes = 40;
   limits.batchLines = 3;
   limits.longLineBytes = 60;
+  limits.startBytes = 30;  // a few lines on the calling thread first
   return limits;
 }
 
-// Pushes `lines` through a pipeline and collects what it writes. With
-// `failAtWrite` > 0 the output fails on that write.
+// Pushes `lines` through a pipeline and collects what it delivers, each line
+// followed by CR LF and preceded by "=" when its translation was empty. With
+// `failAtWrite` > 0 the delivery fails on that line.
 Result run(const std::vector<std::string>& lines, const ConversionSettings& settings,
-           LinePipeline::Limits limits, bool lineByLine = false, int failAtWrite = 0) {
+           LinePipeline::Limits limits, int failAtWrite = 0) {
   SymbolPairTable pairs;
   loadBuiltInPairs(pairs);
   const WordList words;
   Result result;
   int writes = 0;
-  auto write = [&](std::string_view text) {
+  std::uint64_t expectedLine = 1;
+  auto deliver = [&](SjisString& line, bool empty, const LineSpan& span) {
     if (++writes == failAtWrite) throw KvtError(Fault::DiskFull, "full");
-    result.text += text;
-  };
-  LineOutput output;
-  output.lineByLine = lineByLine;
-  output.line = [&](SjisString& line) {
-    write(line);
+    // Lines come in input order, on the thread that pushes them.
+    EXPECT_EQ(span.firstLine, expectedLine);
+    expectedLine = span.lastLine + 1;
+    if (empty) result.text += "=";
+    result.text += line;
     result.text += "\r\n";
   };
-  output.text = write;
   try {
-    LinePipeline pipeline(settings, pairs, words, kGreekCellOrder, result.carry, 2, output,
-                          limits);
+    LinePipeline pipeline(settings, pairs, words, kGreekCellOrder, result.carry, deliver, limits);
+    std::uint64_t number = 0;
     for (const std::string& line : lines) {
       SjisString taken = line;
-      pipeline.push(taken, false);
+      ++number;
+      pipeline.push(taken, false, LineSpan{number, number, line.size()});
     }
     pipeline.flush();
   } catch (const KvtError& e) {
@@ -101,12 +103,11 @@ TEST(LinePipeline, WritesWhatOneThreadWrites) {
   struct Form {
     OutputMode mode;
     bool cutSpaces;
-    bool lineByLine;
   };
-  const Form forms[] = {{OutputMode::HiraganaText, false, false},
-                        {OutputMode::HiraganaText, true, false},
-                        {OutputMode::HalfKatakana, false, false},
-                        {OutputMode::Ichitaro, true, true}};
+  const Form forms[] = {{OutputMode::HiraganaText, false},
+                        {OutputMode::HiraganaText, true},
+                        {OutputMode::HalfKatakana, false},
+                        {OutputMode::Ichitaro, true}};
   for (int round = 0; round < 40; ++round) {
     const std::vector<std::string> lines = randomLines(rng, 1 + static_cast<int>(rng() % 60));
     for (const Form& form : forms) {
@@ -114,9 +115,9 @@ TEST(LinePipeline, WritesWhatOneThreadWrites) {
       settings.inputKind = round % 2 ? InputKind::Nabcc : InputKind::Auto;
       settings.outputMode = form.mode;
       settings.cutSpaces = form.cutSpaces;
-      const Result alone = run(lines, settings, smallLimits(0), form.lineByLine);
+      const Result alone = run(lines, settings, smallLimits(0));
       for (int workers : {1, 3}) {
-        EXPECT_EQ(run(lines, settings, smallLimits(workers), form.lineByLine), alone)
+        EXPECT_EQ(run(lines, settings, smallLimits(workers)), alone)
             << "round " << round << ", " << workers << " workers";
       }
     }
@@ -132,8 +133,9 @@ TEST(LinePipeline, CarryAcrossBatches) {
   const Result alone = run(lines, settings, smallLimits(0));
   LinePipeline::Limits oneLine = smallLimits(2);
   oneLine.batchLines = 1;
+  oneLine.startBytes = 0;
   EXPECT_EQ(run(lines, settings, oneLine), alone);
-  EXPECT_EQ(alone.text, test::sjis("かａ\r\nｂ\r\n\r\nｃ　か\r\nあ\r\n"));
+  EXPECT_EQ(alone.text, test::sjis("かａ\r\nｂ\r\n=\r\nｃ　か\r\nあ\r\n"));
 }
 
 // A failure stops the run where one thread would have stopped, with every
@@ -153,7 +155,7 @@ TEST(LinePipeline, FailuresKeepTheLinesBefore) {
   braille.outputMode = OutputMode::HiraganaText;
   const std::vector<std::string> many(50, "KA");
   for (int failAt : {1, 2, 5}) {
-    const Result one = run(many, braille, smallLimits(0), true, failAt);
+    const Result one = run(many, braille, smallLimits(0), failAt);
     EXPECT_EQ(one.errorCode, Fault::DiskFull);
     std::size_t written = 0;
     for (std::size_t at = one.text.find("\r\n"); at != std::string::npos;
@@ -161,7 +163,7 @@ TEST(LinePipeline, FailuresKeepTheLinesBefore) {
       ++written;
     }
     EXPECT_EQ(written, static_cast<std::size_t>(failAt - 1));
-    EXPECT_EQ(run(many, braille, smallLimits(3), true, failAt), one) << failAt;
+    EXPECT_EQ(run(many, braille, smallLimits(3), failAt), one) << failAt;
   }
 }
 

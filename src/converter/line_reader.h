@@ -34,6 +34,9 @@ class LineReader {
   LineReader(const std::string& path, InterruptCheck onInterrupt);
   // Reads from an open descriptor, which the reader then owns.
   LineReader(int fd, InterruptCheck onInterrupt);
+  // Reads what `pull` gives: up to `size` bytes into `buffer`, 0 at the end.
+  using Pull = std::function<std::size_t(char* buffer, std::size_t size)>;
+  explicit LineReader(Pull pull);
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -67,6 +70,7 @@ class LineReader {
   int fd_;
   InterruptCheck onInterrupt_;
   IdleHook onIdle_;
+  Pull pull_;
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;

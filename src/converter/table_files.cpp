@@ -24,31 +24,41 @@ std::optional<LineReader> openOptional(const std::string& path,
 
 }  // namespace
 
-void loadSymbolPairFile(const std::string& path, SymbolPairTable& table,
+bool loadSymbolPairFile(const std::string& path, SymbolPairTable& table,
                         const LineReader::InterruptCheck& onInterrupt) {
   std::optional<LineReader> file = openOptional(path, onInterrupt);
-  if (!file) return;
+  if (!file) return false;
+  loadSymbolPairs(*file, table);
+  file->close();
+  return true;
+}
+
+void loadSymbolPairs(LineReader& file, SymbolPairTable& table) {
   // End of input is looked at before the pattern only: a file that stops after
   // a pattern fails on the read of its print text.
   while (table.pairs.size() < static_cast<std::size_t>(SymbolPairTable::kMaxPairs) &&
-         !file->atEnd()) {
+         !file.atEnd()) {
     SymbolPair pair;
-    pair.brailleSequence = file->readLine();
-    pair.printText = file->readLine();
+    pair.brailleSequence = file.readLine();
+    pair.printText = file.readLine();
     table.pairs.push_back(std::move(pair));
   }
-  file->close();
 }
 
-void loadWordListFile(const std::string& path, WordList& wordList,
+bool loadWordListFile(const std::string& path, WordList& wordList,
                       const LineReader::InterruptCheck& onInterrupt) {
   std::optional<LineReader> file = openOptional(path, onInterrupt);
-  if (!file) return;
-  while (wordList.words.size() < static_cast<std::size_t>(WordList::kMaxWords) && !file->atEnd()) {
-    SjisString word = toHalfKatakana(file->readLine());
+  if (!file) return false;
+  loadWordList(*file, wordList);
+  file->close();
+  return true;
+}
+
+void loadWordList(LineReader& file, WordList& wordList) {
+  while (wordList.words.size() < static_cast<std::size_t>(WordList::kMaxWords) && !file.atEnd()) {
+    SjisString word = toHalfKatakana(file.readLine());
     if (!trimLeft(word).empty()) wordList.words.push_back(std::move(word));
   }
-  file->close();
 }
 
 }  // namespace kvt

@@ -18,16 +18,20 @@ inline constexpr const char* kWordListFileName = "KVT-M.TBL";
 
 // Appends the file's pairs, stored exactly as read, until the table holds
 // SymbolPairTable::kMaxPairs. A file that cannot be opened, for any reason, is
-// skipped. A file that ends after a pattern line is Fault::ReadPastEnd.
-void loadSymbolPairFile(const std::string& path, SymbolPairTable& table,
+// skipped: the result is false. A file that ends after a pattern line is Fault::ReadPastEnd.
+bool loadSymbolPairFile(const std::string& path, SymbolPairTable& table,
                         const LineReader::InterruptCheck& onInterrupt);
 
 // Appends each line in half-width katakana (toHalfKatakana) until the list
 // holds WordList::kMaxWords; blank lines are skipped, the words are kept
-// untrimmed. A file that cannot be opened is skipped; a line with a damaged
+// untrimmed. A file that cannot be opened is skipped (false); a line with a damaged
 // double-byte character is Fault::IllegalFunctionCall.
-void loadWordListFile(const std::string& path, WordList& wordList,
+bool loadWordListFile(const std::string& path, WordList& wordList,
                       const LineReader::InterruptCheck& onInterrupt);
+
+// The same for a table that is already open.
+void loadSymbolPairs(LineReader& file, SymbolPairTable& table);
+void loadWordList(LineReader& file, WordList& wordList);
 
 }  // namespace kvt
 

@@ -10,14 +10,16 @@ namespace kvt {
 namespace {
 
 // The one piece of process-wide state: a signal handler can reach nothing else.
-volatile std::sig_atomic_t gAbortRequested = 0;
+// A lock-free atomic may be set from a handler.
+std::atomic<bool> gAbortRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-void onInterrupt(int) { gAbortRequested = 1; }
+void onInterrupt(int) { gAbortRequested.store(true, std::memory_order_relaxed); }
 
 }  // namespace
 
 AbortTrap::AbortTrap() {
-  gAbortRequested = 0;
+  gAbortRequested.store(false);
   struct sigaction action {};
   action.sa_handler = onInterrupt;
   sigemptyset(&action.sa_mask);
@@ -27,7 +29,9 @@ AbortTrap::AbortTrap() {
 
 AbortTrap::~AbortTrap() { sigaction(SIGINT, &previous_, nullptr); }
 
-bool abortRequested() { return gAbortRequested != 0; }
+bool abortRequested() { return gAbortRequested.load(std::memory_order_relaxed); }
+
+const std::atomic<bool>& abortFlag() { return gAbortRequested; }
 
 void checkAbort() {
   if (abortRequested()) throw KvtError(Fault::Cancelled, "aborted by the user");

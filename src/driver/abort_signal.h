@@ -7,8 +7,9 @@
 
 #include <signal.h>
 
-namespace kvt {
+#include <atomic>
 
+namespace kvt {
 
 // Installs the SIGINT handler for its lifetime and clears any earlier request.
 // The handler is installed without SA_RESTART, so a read or open that blocks on
@@ -25,6 +26,9 @@ class AbortTrap {
 };
 
 bool abortRequested();
+
+// The request as the converter's cancel flag, set by the handler.
+const std::atomic<bool>& abortFlag();
 
 // Throws KvtError(Fault::Cancelled) when an abort was requested.
 void checkAbort();

@@ -137,24 +137,23 @@ TEST(ConsoleTest, CursorHiddenOnATerminalAndShownAgain) {
 TEST(ConsoleTest, ErrorMessages) {
   SjisToUtf8 converter;
   struct Case {
-    Fault fault;
+    Error::Code code;
     const char* message;
   };
   const Case kCases[] = {
-      {Fault::BadFileNameOrNumber, "ファイル名が不適切です"},
-      {Fault::FileNotFound, "ファイルが見つかりません"},
-      {Fault::DeviceIo, "入出力装置に異常があります"},
-      {Fault::DiskFull, "ディスクが一杯で書き込めません"},
-      {Fault::ReadPastEnd, "ファイルの最後にリターンがありません"},
-      {Fault::BadFileName, "ファイル名が不適切です"},
-      {Fault::DeviceUnavailable, "ドライブの指定に誤りがあります"},
-      {Fault::PermissionDenied, "書き込み禁止になっています"},
-      {Fault::DiskNotReady, "ディスクが準備されていません"},
-      {Fault::IllegalFunctionCall, "エラーが発生しました"},
-      {Fault::SubscriptOutOfRange, "エラーが発生しました"},
+      {Error::Code::BadFileNameOrNumber, "ファイル名が不適切です"},
+      {Error::Code::FileNotFound, "ファイルが見つかりません"},
+      {Error::Code::DeviceIo, "入出力装置に異常があります"},
+      {Error::Code::DiskFull, "ディスクが一杯で書き込めません"},
+      {Error::Code::ReadPastEnd, "ファイルの最後にリターンがありません"},
+      {Error::Code::BadFileName, "ファイル名が不適切です"},
+      {Error::Code::DeviceUnavailable, "ドライブの指定に誤りがあります"},
+      {Error::Code::PermissionDenied, "書き込み禁止になっています"},
+      {Error::Code::DiskNotReady, "ディスクが準備されていません"},
+      {Error::Code::General, "エラーが発生しました"},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(converter.convert(errorMessage(c.fault)), c.message) << static_cast<int>(c.fault);
+    EXPECT_EQ(converter.convert(errorMessage(c.code)), c.message) << static_cast<int>(c.code);
   }
 }
 

@@ -9,35 +9,27 @@
 
 #include <clocale>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "converter/public_error.h"
+#include "converter/settings.h"
 #include "driver/abort_signal.h"
 #include "driver/command_line.h"
 #include "driver/console.h"
-#include "converter/line_pipeline.h"
-#include "converter/line_reader.h"
+#include "driver/input_kind.h"
 #include "driver/messages.h"
 #include "driver/naming.h"
-#include "driver/run_state.h"
-#include "converter/settings.h"
-#include "converter/table_files.h"
-#include "driver/input_kind.h"
 #include "driver/pre_conversion.h"
+#include "driver/run_state.h"
 #include "driver/same_file.h"
-#include "input/symbol_substitution.h"
+#include "kvt/kvt.h"
 #include "output/ichitaro_files.h"
-#include "output/line_shaping.h"
-#include "output/output_file.h"
 #include "text/kvt_error.h"
 #include "text/line_buffer.h"
-#include "text/sjis.h"
-#include "translate/code_tables.h"
-#include "translate/space_cut.h"
-#include "translate/word_list.h"
-#include "input/line_cleanup.h"
 
 namespace kvt {
 
@@ -47,18 +39,67 @@ constexpr int kExitDone = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitAborted = 130;
 
-// Indented lines of 4 to 12 bytes of white space take continuation lines.
-constexpr long kMinJoinIndent = 4;
-constexpr long kMaxJoinIndent = 12;
-// At most this many consecutive empty translated lines are written.
-constexpr long kMaxBlankLines = 2;
-
-constexpr std::string_view kEndOfFileByte = "\x1A";
+// The table files of the working directory.
+constexpr const char* kSymbolPairFileName = "KVT-B.TBL";
+constexpr const char* kWordListFileName = "KVT-M.TBL";
 
 bool pathExists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
 }
+
+// The converter's options for the switches and what the input turned out to be.
+Options optionsOf(const ConversionSettings& settings, bool preConverted) {
+  Options options;
+  if (!preConverted && settings.inputKind != InputKind::Nabcc) {
+    options.input = Options::Input::Print;  // copied as read
+  } else if (settings.kanaInput) {
+    options.input = Options::Input::Kana;
+  } else if (settings.inputKind == InputKind::Nabcc) {
+    options.input = Options::Input::Nabcc;
+  } else {
+    options.input = Options::Input::PreConverted;
+  }
+  switch (settings.outputMode) {
+    case OutputMode::Ichitaro:
+      options.output = Options::Output::Ichitaro;
+      break;
+    case OutputMode::HiraganaText:
+      options.output = Options::Output::HiraganaText;
+      break;
+    case OutputMode::HalfKatakana:
+      options.output = Options::Output::HalfKatakana;
+      break;
+  }
+  switch (settings.halfWidthMode) {
+    case HalfWidthMode::None:
+      options.halfWidth = Options::HalfWidth::None;
+      break;
+    case HalfWidthMode::DigitsOnly:
+      options.halfWidth = Options::HalfWidth::DigitsOnly;
+      break;
+    case HalfWidthMode::AlphanumericsAndSymbols:
+      options.halfWidth = Options::HalfWidth::AlphanumericsAndSymbols;
+      break;
+  }
+  options.directConversion = settings.directConversion;
+  options.cutSpaces = settings.cutSpaces;
+  return options;
+}
+
+// The document's files, and the echo of every written line (switch P).
+class EchoingFileSink : public FileSink {
+ public:
+  EchoingFileSink(const std::string& path, const std::string& sideFileBase, Console* echo)
+      : FileSink(path, sideFileBase), echo_(echo) {}
+  void writeLine(std::string_view line) override {
+    FileSink::writeLine(line);
+    if (echo_ != nullptr) echo_->message(line);
+  }
+
+ private:
+  Console* echo_;
+};
 
 // One run of the program: the records that live for the whole run and the
 // files it has open.
@@ -74,59 +115,55 @@ class Run {
   int startAndConvert(const std::vector<std::string>& args);
   void refuseOutputOverInput(const std::string& readFile) const;
   void convert();
-  void readCleanLine(SjisString& line);
-  void joinContinuationLines(bool& ruledChecked);
-  // Writes one output line (the batch-input runs, the echo).
-  void writeLine(SjisString& line);
   void finish();
+  // The error trap: the message of `code`, the exit status.
+  int fail(Error::Code code);
 
   Console& console_;
   bool utf8Locale_;
-  int workers_;  // threads that translate lines beside the reading one
+  int workers_;  // threads that translate lines beside the reading one; -1 the default
   ConversionSettings settings_;
   RunState state_;
-  SymbolPairTable pairTable_;
-  WordList wordList_;
-  AttributeRunList runList_;
-  std::string controlTemplate_;
-  std::optional<LineReader> input_;
-  std::optional<OutputFile> output_;
-  LineReader::InterruptCheck onInterrupt_ = [] { checkAbort(); };
+  Tables tables_;
+  std::optional<FileSource> input_;
+  std::optional<EchoingFileSink> output_;
+  std::function<void()> onInterrupt_ = [] { checkAbort(); };
 };
 
 int Run::execute(const std::vector<std::string>& args) {
   AbortTrap abortTrap;
   try {
     return startAndConvert(args);
+  } catch (const Error& e) {
+    return fail(e.code());
   } catch (const KvtError& e) {
-    // Files are closed as they stand: what was written stays, nothing is added.
-    output_.reset();
-    input_.reset();
-    if (e.fault() == Fault::Cancelled) {
-      console_.failure(kMsgAbort, false);
-      return kExitAborted;
-    }
-    console_.failure(errorMessage(e.fault()), true);
-    return kExitFailure;
+    return fail(publicCode(e.fault()));
   } catch (const std::exception&) {
     // Out of memory and the like: the general message.
-    output_.reset();
-    input_.reset();
-    console_.failure(errorMessage(Fault::General), true);
-    return kExitFailure;
+    return fail(Error::Code::General);
   }
+}
+
+int Run::fail(Error::Code code) {
+  // Files are closed as they stand: what was written stays, nothing is added.
+  output_.reset();
+  input_.reset();
+  if (code == Error::Code::Cancelled) {
+    console_.failure(kMsgAbort, false);
+    return kExitAborted;
+  }
+  console_.failure(errorMessage(code), true);
+  return kExitFailure;
 }
 
 // The start-up steps run in a fixed order; an abort is taken between them.
 int Run::startAndConvert(const std::vector<std::string>& args) {
-  controlTemplate_ = buildControlTemplate();
   checkAbort();
-  loadBuiltInPairs(pairTable_);
   console_.hideCursor();
   checkAbort();
-  loadSymbolPairFile(kSymbolPairFileName, pairTable_, onInterrupt_);
+  tables_.loadSymbolPairs(kSymbolPairFileName, &abortFlag());
   checkAbort();
-  loadWordListFile(kWordListFileName, wordList_, onInterrupt_);
+  tables_.loadWordList(kWordListFileName, &abortFlag());
   checkAbort();
 
   state_.fileState = kFileStateNone;
@@ -173,127 +210,21 @@ void Run::refuseOutputOverInput(const std::string& readFile) const {
 }
 
 void Run::convert() {
-  state_.foreignQuoteCarry = 0;
-  state_.lookaheadLine.clear();
-  state_.lookaheadPending = false;
-  state_.greekCellOrder =
-      settings_.outputMode == OutputMode::HalfKatakana ? "" : std::string(kGreekCellOrder);
-  input_.emplace(state_.inputFileName, onInterrupt_);
-  output_.emplace(outputFileName(state_));
+  const bool preConverted = state_.fileState == kFileStatePreConverted;
+  Converter converter(optionsOf(settings_, preConverted), tables_);
+  converter.setCancelFlag(&abortFlag());
+  if (workers_ >= 0) converter.setWorkerThreads(workers_);
+  input_.emplace(state_.inputFileName, &abortFlag());
+  output_.emplace(outputFileName(state_), state_.outputBaseName,
+                  settings_.screenEcho ? &console_ : nullptr);
   console_.message(kMsgStart);
-  runList_ = AttributeRunList{};
-
-  // Translated lines reach the output in input order, whichever thread made
-  // them; without per-line work they go out many lines at once.
-  LineOutput lines;
-  lines.lineByLine = settings_.outputMode == OutputMode::Ichitaro || settings_.screenEcho;
-  lines.line = [this](SjisString& line) { writeLine(line); };
-  lines.text = [this](std::string_view text) { output_->write(text); };
-  LinePipeline::Limits limits;
-  limits.workers = workers_;
-  LinePipeline pipeline(settings_, pairTable_, wordList_, state_.greekCellOrder,
-                        state_.foreignQuoteCarry, kMaxBlankLines, std::move(lines), limits);
-  const bool translated =
-      state_.fileState == kFileStatePreConverted || settings_.inputKind == InputKind::Nabcc;
-  // Lines of a slow input are written (and echoed) as they come.
-  struct IdleHookGuard {
-    LineReader& input;
-    ~IdleHookGuard() { input.setIdleHook(nullptr); }
-  } idleHookGuard{*input_};
-  input_->setIdleHook([&pipeline] { pipeline.handOut(); });
-  try {
-    do {
-      checkAbort();
-      // The lines are read into the same strings each time, so that their
-      // capacity is reused; the look-ahead line is taken by a swap.
-      bool ruledChecked = true;
-      if (state_.lookaheadPending) {
-        std::swap(state_.inputLine, state_.lookaheadLine);
-        state_.lookaheadLine.clear();
-        state_.lookaheadPending = false;
-      } else if (translated) {
-        // The ruled-line test is left to the pipeline unless joining needs it.
-        input_->readLine(state_.inputLine);
-        ruledChecked = false;
-      } else {
-        readCleanLine(state_.inputLine);
-      }
-      if (translated) {
-        joinContinuationLines(ruledChecked);
-        pipeline.push(state_.inputLine, ruledChecked);
-      } else {
-        // Written as read.
-        if (settings_.cutSpaces) applySpaceCut(state_.inputLine, settings_.outputMode);
-        writeLine(state_.inputLine);
-      }
-      // A long line's buffer is not kept for the next line.
-      clearLineBuffer(state_.inputLine);
-    } while (!input_->atEnd() || state_.lookaheadPending);
-    pipeline.flush();
-  } catch (...) {
-    // What was read before a failure or an abort is written, as it would have
-    // been line by line; nothing is after a failure of the pipeline itself.
-    pipeline.flush();
-    throw;
-  }
-}
-
-// The next line of the input, emptied when it is a ruled line (clearRuledLine).
-void Run::readCleanLine(SjisString& line) {
-  input_->readLine(line);
-  if (isRuledLine(line)) line.clear();
-}
-
-// A heading indented by 4 to 12 takes the lines after it that are indented 2 or
-// 4 deeper than it; the first other line is kept as the next line to process.
-// A heading is first emptied if it is a ruled line, which it then marks checked.
-void Run::joinContinuationLines(bool& ruledChecked) {
-  const long indent = indentation(state_.inputLine);
-  if (indent < kMinJoinIndent || indent > kMaxJoinIndent) return;
-  if (!ruledChecked) {
-    ruledChecked = true;
-    if (isRuledLine(state_.inputLine)) {
-      state_.inputLine.clear();
-      return;
-    }
-  }
-  for (;;) {
-    if (input_->atEnd()) {
-      state_.lookaheadPending = false;
-      return;
-    }
-    checkAbort();
-    readCleanLine(state_.lookaheadLine);
-    const long deeper = indentation(state_.lookaheadLine) - indent;
-    if (deeper != 2 && deeper != 4) {
-      state_.lookaheadPending = true;
-      return;
-    }
-    state_.inputLine.append(static_cast<std::size_t>(deeper / 2), ' ');
-    state_.inputLine += trimLeftView(state_.lookaheadLine);
-    state_.lookaheadLine.clear();
-    state_.lookaheadPending = false;
-  }
-}
-
-void Run::writeLine(SjisString& line) {
-  if (settings_.outputMode == OutputMode::Ichitaro) shapeOutputLine(line, runList_);
-  output_->write(line);
-  output_->write(kOutputLineEnd);
-  if (settings_.screenEcho) console_.message(line);
+  converter.convert(*input_, *output_);
 }
 
 void Run::finish() {
   checkAbort();
-  output_->write(kEndOfFileByte);
-  output_->close();
   output_.reset();
-  input_->close();
   input_.reset();
-  if (settings_.outputMode == OutputMode::Ichitaro) {
-    const std::int64_t textLength = writeAttributeFile(state_.outputBaseName, runList_);
-    writeControlFile(state_.outputBaseName, controlTemplate_, textLength);
-  }
   if (state_.fileState == kFileStatePreConverted) {
     deleteTemporaryFiles();
     state_.fileState = kFileStateNone;
@@ -303,7 +234,7 @@ void Run::finish() {
 
 }  // namespace
 
-int runKvt(int argc, char** argv) { return runKvt(argc, argv, workerThreadsForThisMachine()); }
+int runKvt(int argc, char** argv) { return runKvt(argc, argv, -1); }
 
 int runKvt(int argc, char** argv, int workerThreads) {
 #ifdef __GLIBC__

@@ -1,33 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "driver/messages.h"
 
-#include "text/kvt_error.h"
 
 namespace kvt {
 
-std::string_view errorMessage(Fault fault) {
-  switch (fault) {
-    case Fault::BadFileNameOrNumber:
-    case Fault::BadFileName:
+std::string_view errorMessage(Error::Code code) {
+  switch (code) {
+    case Error::Code::BadFileNameOrNumber:
+    case Error::Code::BadFileName:
       return kMsgBadFileName;
-    case Fault::FileNotFound:
+    case Error::Code::FileNotFound:
       return kMsgNotFound;
-    case Fault::DeviceIo:
+    case Error::Code::DeviceIo:
       return kMsgDeviceIo;
-    case Fault::DiskFull:
+    case Error::Code::DiskFull:
       return kMsgDiskFull;
-    case Fault::ReadPastEnd:
+    case Error::Code::ReadPastEnd:
       return kMsgReadPastEnd;
-    case Fault::DeviceUnavailable:
+    case Error::Code::DeviceUnavailable:
       return kMsgDeviceUnavailable;
-    case Fault::PermissionDenied:
+    case Error::Code::PermissionDenied:
       return kMsgWriteProtected;
-    case Fault::DiskNotReady:
+    case Error::Code::DiskNotReady:
       return kMsgDiskNotReady;
-    case Fault::IllegalFunctionCall:
-    case Fault::SubscriptOutOfRange:
-    case Fault::General:
-    case Fault::Cancelled:
+    case Error::Code::General:
+    case Error::Code::Cancelled:
       return kMsgGeneral;
   }
   return kMsgGeneral;

@@ -8,7 +8,7 @@
 #include <array>
 #include <string_view>
 
-#include "text/kvt_error.h"
+#include "kvt/kvt.h"
 
 #include "converter/settings.h"
 
@@ -132,9 +132,9 @@ inline constexpr std::array<std::string_view, 15> kUsageScreen = {
     "  P: \x95\xCF\x8A\xB7\x8E\x9E\x82\xCC\x89\xE6\x96\xCA\x8Fo\x97\xCD",
 };
 
-// The message that the error trap shows for a fault; a fault without a
-// message of its own gets the general message.
-std::string_view errorMessage(Fault fault);
+// The message that the error trap shows for an error; one without a message of
+// its own gets the general message.
+std::string_view errorMessage(Error::Code code);
 
 // The completion message of an output mode.
 std::string_view completionMessage(OutputMode mode);
