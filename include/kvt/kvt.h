@@ -169,6 +169,11 @@ class LineSink {
  public:
   virtual ~LineSink() = default;
   virtual void writeLine(std::string_view line) = 0;
+  // A sink that takes several lines at once, each followed by CR LF, says so
+  // here; it is then given runs of lines through writeText, as well as single
+  // ones through writeLine. Meant for long documents written to plain text.
+  virtual bool takesText() const { return false; }
+  virtual void writeText(std::string_view lines) { (void)lines; }
   virtual void endText() {}
   virtual void writeAttributes(std::string_view records) { (void)records; }
   virtual void writeControl(std::string_view block) { (void)block; }
@@ -185,6 +190,8 @@ class FileSink : public LineSink {
                     bool endOfFileByte = true);
   ~FileSink() override;
   void writeLine(std::string_view line) override;
+  bool takesText() const override { return true; }
+  void writeText(std::string_view lines) override;
   void endText() override;
   void writeAttributes(std::string_view records) override;
   void writeControl(std::string_view block) override;
@@ -199,6 +206,8 @@ class StreamSink : public LineSink {
  public:
   explicit StreamSink(std::ostream& out) : out_(out) {}
   void writeLine(std::string_view line) override;
+  bool takesText() const override { return true; }
+  void writeText(std::string_view lines) override;
 
  private:
   std::ostream& out_;
@@ -211,6 +220,8 @@ class MemorySink : public LineSink {
   std::string attributes;  // the batch-input document's side files
   std::string control;
   void writeLine(std::string_view line) override;
+  bool takesText() const override { return true; }
+  void writeText(std::string_view lines) override { text += lines; }
   void writeAttributes(std::string_view records) override { attributes += records; }
   void writeControl(std::string_view block) override { control = block; }
 };

@@ -135,6 +135,11 @@ class DocumentRun {
   // input ended meanwhile.
   bool joinContinuationLines(SjisString& line, bool& ruledChecked, LineSpan& span);
   void deliver(SjisString& line, bool empty, const LineSpan& span);
+  // A batch's line with its line end, for a sink that takes runs of lines:
+  // neighbouring lines go out together.
+  void deliverText(std::string_view lineAndEnd, bool empty, const LineSpan& span);
+  void writePending();
+  bool keep(bool empty, const LineSpan& span);
   void write(SjisString& line, const LineSpan& span);
   void progress(const LineSpan& span);
   void finish();
@@ -154,6 +159,8 @@ class DocumentRun {
   SjisString line_;
   SjisString lookahead_;
   bool lookaheadPending_ = false;
+  const char* pendingStart_ = nullptr;
+  std::size_t pendingSize_ = 0;
 };
 
 bool DocumentRun::read(SjisString& line) {
@@ -172,10 +179,17 @@ bool DocumentRun::readClean(SjisString& line) {
 Summary DocumentRun::run() {
   LinePipeline::Limits limits;
   limits.workers = state_.workers;
+  LinePipeline::TextDelivery textDelivery;
+  if (state_.settings.outputMode != OutputMode::Ichitaro && sink_.takesText()) {
+    textDelivery.line = [this](std::string_view text, bool empty, const LineSpan& span) {
+      deliverText(text, empty, span);
+    };
+    textDelivery.batchEnd = [this] { writePending(); };
+  }
   LinePipeline pipeline(
       state_.settings, state_.pairs, state_.words, state_.greekCellOrder, carry_,
       [this](SjisString& line, bool empty, const LineSpan& span) { deliver(line, empty, span); },
-      limits);
+      limits, std::move(textDelivery));
   const bool translated = state_.translated();
   // Lines of a slow input are written as they come.
   source_.setWaitHooks([&pipeline] { pipeline.handOut(); }, [this] { state_.checkCancel(); });
@@ -258,17 +272,45 @@ bool DocumentRun::joinContinuationLines(SjisString& line, bool& ruledChecked, Li
 
 // A translated line, through the blank-line limit.
 void DocumentRun::deliver(SjisString& line, bool empty, const LineSpan& span) {
+  writePending();
+  if (keep(empty, span)) write(line, span);
+  progress(span);
+}
+
+void DocumentRun::deliverText(std::string_view lineAndEnd, bool empty, const LineSpan& span) {
+  if (keep(empty, span)) {
+    if (pendingSize_ == 0 || pendingStart_ + pendingSize_ != lineAndEnd.data()) {
+      writePending();
+      pendingStart_ = lineAndEnd.data();
+    }
+    pendingSize_ += lineAndEnd.size();
+    ++summary_.outputLines;
+    if (observer_ != nullptr) {
+      observer_->lineWritten(summary_.outputLines, span.firstLine, span.lastLine);
+    }
+  }
+  progress(span);
+}
+
+void DocumentRun::writePending() {
+  if (pendingSize_ == 0) return;
+  const std::string_view text(pendingStart_, pendingSize_);
+  pendingSize_ = 0;
+  sink_.writeText(text);
+}
+
+// The blank-line limit: whether a translated line is written.
+bool DocumentRun::keep(bool empty, const LineSpan& span) {
   blankLineRun_ = empty ? blankLineRun_ + 1 : 0;
-  if (blankLineRun_ <= kMaxBlankLines) {
-    write(line, span);
-  } else if (observer_ != nullptr) {
+  if (blankLineRun_ <= kMaxBlankLines) return true;
+  if (observer_ != nullptr) {
     DoubtfulSpot spot;
     spot.inputLine = span.firstLine;
     spot.kind = DoubtfulSpot::Kind::BlankLineDropped;
     spot.action = "dropped";
     observer_->doubtfulSpot(spot);
   }
-  progress(span);
+  return false;
 }
 
 void DocumentRun::write(SjisString& line, const LineSpan& span) {

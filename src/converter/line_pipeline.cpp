@@ -53,7 +53,8 @@ void LinePipeline::Batch::reset() {
 
 LinePipeline::LinePipeline(const ConversionSettings& settings, const SymbolPairTable& pairTable,
                            const WordList& wordList, std::string_view greekCellOrder,
-                           std::int16_t& foreignQuoteCarry, Deliver deliver, Limits limits)
+                           std::int16_t& foreignQuoteCarry, Deliver deliver, Limits limits,
+                           TextDelivery textDelivery)
     : settings_(settings),
       pairTable_(pairTable),
       wordList_(wordList),
@@ -61,6 +62,7 @@ LinePipeline::LinePipeline(const ConversionSettings& settings, const SymbolPairT
       limits_(limits),
       carry_(foreignQuoteCarry),
       deliver_(std::move(deliver)),
+      textDelivery_(std::move(textDelivery)),
       inlineWork_(settings, pairTable, wordList, greekCellOrder) {}
 
 LinePipeline::~LinePipeline() {
@@ -245,6 +247,7 @@ void LinePipeline::work(std::unique_ptr<LineWork>& lineWork, SjisString& scratch
       batch.empty.push_back(empty);
       batch.output += translation;
       batch.outputEnds.push_back(batch.output.size());
+      batch.output += kOutputLineEnd;
       batch.translated = i + 1;
     }
   } catch (...) {
@@ -260,14 +263,22 @@ void LinePipeline::deliverBatch(Batch& batch) {
   for (std::size_t i = 0; i < batch.lines(); ++i) {
     if (i < batch.translated && batch.carryIn[i] == carry_) {
       carry_ = batch.carryOut[i];
-      const std::size_t start = i == 0 ? 0 : batch.outputEnds[i - 1];
-      inlineOutput_.assign(std::string_view(batch.output).substr(start, batch.outputEnds[i] - start));
-      deliver_(inlineOutput_, batch.empty[i] != 0, batch.spans[i]);
+      const std::size_t start = i == 0 ? 0 : batch.outputEnds[i - 1] + kOutputLineEnd.size();
+      const std::string_view text =
+          std::string_view(batch.output).substr(start, batch.outputEnds[i] - start);
+      if (textDelivery_.line) {
+        textDelivery_.line(std::string_view(text.data(), text.size() + kOutputLineEnd.size()),
+                           batch.empty[i] != 0, batch.spans[i]);
+      } else {
+        inlineOutput_.assign(text);
+        deliver_(inlineOutput_, batch.empty[i] != 0, batch.spans[i]);
+      }
       continue;
     }
     // The worker's failure stands when it did not depend on the carry.
     if (i == batch.translated && batch.error &&
         (i >= batch.prepared || batch.carryIn[i] == carry_)) {
+      if (textDelivery_.batchEnd) textDelivery_.batchEnd();
       std::rethrow_exception(batch.error);
     }
     inlineLine_.assign(batch.line(i));
@@ -275,6 +286,7 @@ void LinePipeline::deliverBatch(Batch& batch) {
     const bool empty = inlineWork_.translate(inlineLine_, carry_, inlineOutput_);
     deliver_(inlineOutput_, empty, batch.spans[i]);
   }
+  if (textDelivery_.batchEnd) textDelivery_.batchEnd();
 }
 
 }  // namespace kvt

@@ -58,12 +58,21 @@ class LinePipeline {
   // Gets each translated line (it may change the string), whether its
   // translation was empty (before the space cut) and its span.
   using Deliver = std::function<void(SjisString& line, bool empty, const LineSpan& span)>;
+  // Optional, for output that takes runs of lines: gets a line of a batch
+  // followed by kOutputLineEnd, where it lies in the batch's output (lines that
+  // follow one another there are neighbours in memory), instead of Deliver.
+  // The text stays valid until batchEnd is called.
+  struct TextDelivery {
+    std::function<void(std::string_view lineAndEnd, bool empty, const LineSpan& span)> line;
+    std::function<void()> batchEnd;
+  };
 
   // The tables must outlive the pipeline. `foreignQuoteCarry` is the
   // document's carry between lines; it is final after flush.
   LinePipeline(const ConversionSettings& settings, const SymbolPairTable& pairTable,
                const WordList& wordList, std::string_view greekCellOrder,
-               std::int16_t& foreignQuoteCarry, Deliver deliver, Limits limits);
+               std::int16_t& foreignQuoteCarry, Deliver deliver, Limits limits,
+               TextDelivery textDelivery = {});
   // Stops the workers; lines not yet handed on are dropped.
   ~LinePipeline();
   LinePipeline(const LinePipeline&) = delete;
@@ -87,8 +96,8 @@ class LinePipeline {
     std::vector<std::uint8_t> ruledChecked;
     std::vector<LineSpan> spans;
     // Filled by the worker.
-    SjisString output;                    // the lines' translations, one after another
-    std::vector<std::size_t> outputEnds;  // where each ends in output
+    SjisString output;                    // each line's translation, then its line end
+    std::vector<std::size_t> outputEnds;  // where each ends in output (before its line end)
     std::vector<std::uint8_t> empty;      // whether the translation was empty
     std::vector<std::int16_t> carryIn;    // the carry each line was translated with
     std::vector<std::int16_t> carryOut;   // ... and the carry it left
@@ -123,6 +132,7 @@ class LinePipeline {
   Limits limits_;
   std::int16_t& carry_;
   Deliver deliver_;
+  TextDelivery textDelivery_;
   LineWork inlineWork_;
   SjisString inlineLine_;
   SjisString inlineOutput_;

@@ -141,6 +141,10 @@ void FileSink::writeLine(std::string_view line) {
   });
 }
 
+void FileSink::writeText(std::string_view lines) {
+  asPublicErrors([&] { files_->text.write(lines); });
+}
+
 void FileSink::endText() {
   asPublicErrors([&] {
     if (files_->endOfFileByte) files_->text.write(kEndOfFileByte);
@@ -172,6 +176,11 @@ void FileSink::writeControl(std::string_view block) {
 void StreamSink::writeLine(std::string_view line) {
   out_.write(line.data(), static_cast<std::streamsize>(line.size()));
   out_.write(kOutputLineEnd.data(), static_cast<std::streamsize>(kOutputLineEnd.size()));
+  if (!out_) throw Error(Error::Code::DeviceIo, "write: the stream failed");
+}
+
+void StreamSink::writeText(std::string_view lines) {
+  out_.write(lines.data(), static_cast<std::streamsize>(lines.size()));
   if (!out_) throw Error(Error::Code::DeviceIo, "write: the stream failed");
 }
 

@@ -96,6 +96,7 @@ class EchoingFileSink : public FileSink {
     FileSink::writeLine(line);
     if (echo_ != nullptr) echo_->message(line);
   }
+  bool takesText() const override { return echo_ == nullptr; }
 
  private:
   Console* echo_;
