@@ -1,8 +1,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Quick start: `make run` builds and converts the bundled sample; `make test`
-# builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
+# test, then runs the threaded ones again under ThreadSanitizer.
 RELEASE_DIR ?= build/release
 TEST_DIR ?= build/test
+TSAN_DIR ?= build/tsan
+# The tests that run lines on several threads, built with ThreadSanitizer too.
+TSAN_TESTS ?= LinePipeline|ConverterTest|RunKvt
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
@@ -24,6 +28,9 @@ test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVT_SANITIZE=ON -DKVT_WERROR=ON
 	cmake --build $(TEST_DIR)
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVT_TSAN=ON -DKVT_WERROR=ON
+	cmake --build $(TSAN_DIR) --target kvt_tests
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 install: release
 	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)

@@ -31,7 +31,7 @@
 
 #include "driver/command_line.h"
 #include "driver/driver.h"
-#include "driver/line_reader.h"
+#include "converter/line_reader.h"
 #include "driver/naming.h"
 #include "driver/run_state.h"
 #include "converter/settings.h"

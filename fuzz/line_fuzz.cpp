@@ -284,7 +284,7 @@ void runMode(std::string_view raw, std::uint8_t flags, OutputMode mode,
   try {
     out = kvt::translateLine(line, carry, kvt::translationOptions(settings), words, greek);
   } catch (const kvt::KvtError& e) {
-    CHECK(e.code() == kvt::kErrIllegalFunctionCall);  // a damaged double-byte character
+    CHECK(e.fault() == kvt::Fault::IllegalFunctionCall);  // a damaged double-byte character
     return;
   }
   if (line.size() <= kReferenceLimit) {
@@ -309,7 +309,7 @@ void runMode(std::string_view raw, std::uint8_t flags, OutputMode mode,
     try {
       kvt::shapeOutputLine(out, runs);
     } catch (const kvt::KvtError& e) {
-      CHECK(e.code() == kvt::kErrIllegalFunctionCall);
+      CHECK(e.fault() == kvt::Fault::IllegalFunctionCall);
       return;
     }
     CHECK(out.size() == before);
@@ -344,7 +344,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string half = kvt::toHalfKatakana(w);
         if (!kvt::trimLeft(half).empty()) words.words.push_back(std::move(half));
       } catch (const kvt::KvtError& e) {
-        CHECK(e.code() == kvt::kErrIllegalFunctionCall);
+        CHECK(e.fault() == kvt::Fault::IllegalFunctionCall);
       }
     }
   }
@@ -363,7 +363,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)kvt::toFullKatakana(half);
     (void)kvt::toFullHiragana(half, static_cast<kvt::HalfWidthMode>(flags % 3));
   } catch (const kvt::KvtError& e) {
-    CHECK(e.code() == kvt::kErrIllegalFunctionCall);
+    CHECK(e.fault() == kvt::Fault::IllegalFunctionCall);
   }
   return 0;
 }

@@ -6,17 +6,18 @@
 //
 // Input: four setting bytes, then the lines, separated by LF.
 //   byte 0: bits 0-1 output form (0 hiragana, 1 half-width katakana, 2 and 3
-//           batch-input, written line by line), bit 2 kana input (switch Z),
+//           batch-input), bit 2 kana input (switch Z),
 //           bit 3 switch C, bit 4 switch D, bit 5 NABCC case folding
 //   byte 1: lines per batch (1 to 8); byte 2: bytes per batch (4 to 256);
-//   byte 3: the length above which a line is done on the reading thread
+//   byte 3: the length above which a line is done on the reading thread; the
+//           same number of bytes is done there before the batches start
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "driver/line_pipeline.h"
+#include "converter/line_pipeline.h"
 #include "fuzz_check.h"
 #include "text/kvt_error.h"
 #include "translate/code_tables.h"
@@ -26,32 +27,37 @@ namespace {
 struct Outcome {
   std::string text;
   bool carry = false;
-  int error = 0;  // KvtError code, -1 for any other exception
+  int error = 0;  // 1 + the KvtError fault, -1 for any other exception
 };
 
 Outcome runPipeline(const std::vector<std::string>& lines, const kvt::ConversionSettings& settings,
-                    bool lineByLine, kvt::LinePipeline::Limits limits) {
+                    kvt::LinePipeline::Limits limits) {
   kvt::SymbolPairTable pairs;
   kvt::loadBuiltInPairs(pairs);
   const kvt::WordList words;
   Outcome outcome;
-  kvt::LineOutput output;
-  output.lineByLine = lineByLine;
-  output.line = [&](kvt::SjisString& line) { outcome.text += line + "\r\n"; };
-  output.text = [&](std::string_view text) { outcome.text += text; };
+  std::uint64_t expectedLine = 1;
+  const auto deliver = [&](kvt::SjisString& line, bool empty, const kvt::LineSpan& span) {
+    CHECK(span.firstLine == expectedLine);
+    expectedLine = span.lastLine + 1;
+    outcome.text += empty ? "=" : "";
+    outcome.text += line + "\r\n";
+  };
   try {
     kvt::LinePipeline pipeline(settings, pairs, words,
                                settings.outputMode == kvt::OutputMode::HalfKatakana
                                    ? std::string_view()
                                    : kvt::kGreekCellOrder,
-                               outcome.carry, 2, output, limits);
+                               outcome.carry, deliver, limits);
+    std::uint64_t number = 0;
     for (const std::string& line : lines) {
       kvt::SjisString taken = line;
-      pipeline.push(taken, false);
+      ++number;
+      pipeline.push(taken, false, kvt::LineSpan{number, number, line.size()});
     }
     pipeline.flush();
   } catch (const kvt::KvtError& e) {
-    outcome.error = e.code();
+    outcome.error = 1 + static_cast<int>(e.fault());
   } catch (...) {
     outcome.error = -1;
   }
@@ -73,12 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.cutSpaces = (form & 8) != 0;
   settings.directConversion = (form & 16) != 0;
   settings.inputKind = (form & 32) != 0 ? kvt::InputKind::Nabcc : kvt::InputKind::Auto;
-  const bool lineByLine = settings.outputMode == kvt::OutputMode::Ichitaro;
 
   kvt::LinePipeline::Limits limits;
   limits.batchLines = 1 + data[1] % 8;
   limits.batchBytes = 4 + data[2];
   limits.longLineBytes = data[3];
+  limits.startBytes = data[3];
 
   std::vector<std::string> lines(1);
   for (std::size_t i = 4; i < size; ++i) {
@@ -90,9 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   limits.workers = 0;
-  const Outcome alone = runPipeline(lines, settings, lineByLine, limits);
+  const Outcome alone = runPipeline(lines, settings, limits);
   limits.workers = 2;
-  const Outcome threaded = runPipeline(lines, settings, lineByLine, limits);
+  const Outcome threaded = runPipeline(lines, settings, limits);
   CHECK(threaded.error == alone.error);
   // After a failure the run ends: its carry is never used again.
   CHECK(threaded.error != 0 || threaded.carry == alone.carry);

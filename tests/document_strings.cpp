@@ -13,7 +13,7 @@ namespace {
 constexpr int kFirstSerialCode = 256;
 constexpr int kLastSerialCode = 11535;
 
-[[noreturn]] void illegalCall(const char* what) { throw KvtError(kErrIllegalFunctionCall, what); }
+[[noreturn]] void illegalCall(const char* what) { throw KvtError(Fault::IllegalFunctionCall, what); }
 
 unsigned char byteAt(std::string_view s, std::size_t at) {
   return static_cast<unsigned char>(s[at]);

@@ -2,7 +2,7 @@
 // The string operations in the form the conversion rules are written in:
 // positions and lengths count from 1, in bytes for the byte operations and in
 // characters for the char* operations, and an argument outside an
-// operation's range throws KvtError(kErrIllegalFunctionCall). The program
+// operation's range throws KvtError(Fault::IllegalFunctionCall). The program
 // itself works on offsets; the tests and the fuzz targets' reference models
 // use these to state what it must do.
 #ifndef KVT_TESTS_DOCUMENT_STRINGS_H_

@@ -29,7 +29,7 @@ std::string sj(unsigned code) {
 
 using test::errorCodeOf;
 
-#define EXPECT_ERROR5(expr) EXPECT_EQ(errorCodeOf([&] { (void)(expr); }), kErrIllegalFunctionCall)
+#define EXPECT_ERROR5(expr) EXPECT_EQ(errorCodeOf([&] { (void)(expr); }), Fault::IllegalFunctionCall)
 
 TEST(SjisBytes, LeftRightMid) {
   EXPECT_EQ(left("abc", 2), "ab");

@@ -6,6 +6,7 @@
 #include <iconv.h>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,14 +31,14 @@ inline std::string sjis(std::string_view utf8) {
   return out;
 }
 
-// The error code that `action` throws, 0 when it throws nothing.
-inline int errorCodeOf(const std::function<void()>& action) {
+// The fault that `action` throws, none when it throws nothing.
+inline std::optional<Fault> errorCodeOf(const std::function<void()>& action) {
   try {
     action();
   } catch (const KvtError& e) {
-    return e.code();
+    return e.fault();
   }
-  return 0;
+  return std::nullopt;
 }
 
 }  // namespace kvt::test

@@ -10,16 +10,23 @@ namespace kvt {
 namespace {
 
 // The one piece of process-wide state: a signal handler can reach nothing else.
-volatile std::sig_atomic_t gAbortSignal = 0;
+// Lock-free atomics may be set from a handler: the request, which the
+// conversion reads as its cancel flag, and the signal that made it.
+std::atomic<bool> gAbortRequested{false};
+std::atomic<int> gAbortSignal{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 void onAbortSignal(int sig) {
-  if (gAbortSignal == 0) gAbortSignal = sig;
+  int none = 0;
+  gAbortSignal.compare_exchange_strong(none, sig, std::memory_order_relaxed);
+  gAbortRequested.store(true, std::memory_order_relaxed);
 }
 
 }  // namespace
 
 AbortTrap::AbortTrap() {
-  gAbortSignal = 0;
+  gAbortSignal.store(0);
+  gAbortRequested.store(false);
   struct sigaction action {};
   action.sa_handler = onAbortSignal;
   sigemptyset(&action.sa_mask);
@@ -40,12 +47,14 @@ AbortTrap::~AbortTrap() {
   sigaction(SIGPIPE, &previousPipe_, nullptr);
 }
 
-bool abortRequested() { return gAbortSignal != 0; }
+bool abortRequested() { return gAbortRequested.load(std::memory_order_relaxed); }
 
-int abortSignal() { return gAbortSignal; }
+int abortSignal() { return gAbortSignal.load(std::memory_order_relaxed); }
+
+const std::atomic<bool>& abortFlag() { return gAbortRequested; }
 
 void checkAbort() {
-  if (abortRequested()) throw KvtError(kErrAborted, "aborted by a signal");
+  if (abortRequested()) throw KvtError(Fault::Cancelled, "aborted by a signal");
 }
 
 }  // namespace kvt

@@ -8,13 +8,10 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <iterator>
 
 namespace kvt {
-
-// The KvtError code that carries an abort request to the error trap. It lies
-// outside the error message table.
-inline constexpr int kErrAborted = -130;
 
 // The signals that abort a run.
 inline constexpr int kAbortSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -40,7 +37,10 @@ bool abortRequested();
 // The signal that asked for the abort (the first one), 0 when none did.
 int abortSignal();
 
-// Throws KvtError(kErrAborted) when an abort was requested.
+// The request as the converter's cancel flag, set by the handler.
+const std::atomic<bool>& abortFlag();
+
+// Throws KvtError(Fault::Cancelled) when an abort was requested.
 void checkAbort();
 
 }  // namespace kvt

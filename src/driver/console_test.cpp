@@ -137,24 +137,23 @@ TEST(ConsoleTest, CursorHiddenOnATerminalAndShownAgain) {
 TEST(ConsoleTest, ErrorMessages) {
   SjisToUtf8 converter;
   struct Case {
-    int code;
+    Error::Code code;
     const char* message;
   };
   const Case kCases[] = {
-      {kErrBadFileNameOrNumber, "ファイル名が不適切です"},
-      {kErrFileNotFound, "ファイルが見つかりません"},
-      {kErrDeviceIo, "入出力装置に異常があります"},
-      {kErrDiskFull, "ディスクが一杯で書き込めません"},
-      {kErrReadPastEnd, "ファイルの最後にリターンがありません"},
-      {kErrBadFileName, "ファイル名が不適切です"},
-      {kErrDeviceUnavailable, "ドライブの指定に誤りがあります"},
-      {kErrPermissionDenied, "書き込み禁止になっています"},
-      {kErrDiskNotReady, "ディスクが準備されていません"},
-      {kErrIllegalFunctionCall, "エラーが発生しました"},
-      {kErrSubscriptOutOfRange, "エラーが発生しました"},
+      {Error::Code::BadFileNameOrNumber, "ファイル名が不適切です"},
+      {Error::Code::FileNotFound, "ファイルが見つかりません"},
+      {Error::Code::DeviceIo, "入出力装置に異常があります"},
+      {Error::Code::DiskFull, "ディスクが一杯で書き込めません"},
+      {Error::Code::ReadPastEnd, "ファイルの最後にリターンがありません"},
+      {Error::Code::BadFileName, "ファイル名が不適切です"},
+      {Error::Code::DeviceUnavailable, "ドライブの指定に誤りがあります"},
+      {Error::Code::PermissionDenied, "書き込み禁止になっています"},
+      {Error::Code::DiskNotReady, "ディスクが準備されていません"},
+      {Error::Code::General, "エラーが発生しました"},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(converter.convert(errorMessage(c.code)), c.message) << c.code;
+    EXPECT_EQ(converter.convert(errorMessage(c.code)), c.message) << static_cast<int>(c.code);
   }
 }
 

@@ -3,43 +3,35 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
 #include <clocale>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "converter/public_error.h"
+#include "converter/settings.h"
 #include "driver/abort_signal.h"
 #include "driver/command_line.h"
 #include "driver/console.h"
-#include "driver/line_pipeline.h"
-#include "driver/line_reader.h"
+#include "driver/input_kind.h"
 #include "driver/messages.h"
 #include "driver/naming.h"
-#include "driver/run_state.h"
-#include "converter/settings.h"
-#include "driver/input_kind.h"
 #include "driver/pre_conversion.h"
-#include "driver/same_file.h"
+#include "driver/run_state.h"
 #include "driver/standard_streams.h"
-#include "driver/table_files.h"
 #include "driver/temp_directory.h"
-#include "input/symbol_substitution.h"
+#include "kvt/kvt.h"
 #include "output/ichitaro_files.h"
-#include "output/line_shaping.h"
-#include "output/output_file.h"
 #include "text/kvt_error.h"
 #include "text/line_buffer.h"
-#include "text/sjis.h"
-#include "translate/code_tables.h"
-#include "translate/space_cut.h"
-#include "translate/word_list.h"
-#include "input/line_cleanup.h"
 
 namespace kvt {
 
@@ -49,21 +41,74 @@ constexpr int kExitDone = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitSignalBase = 128;  // an abort exits with 128 + the signal
 
+// The table files of the working directory.
+constexpr const char* kSymbolPairFileName = "KVT-B.TBL";
+constexpr const char* kWordListFileName = "KVT-M.TBL";
+
 // Standard input spooled for hlb, in the run's temporary directory.
 constexpr const char* kSpooledInputFile = "ZEPWA$$$.IN";
-
-// Indented lines of 4 to 12 bytes of white space take continuation lines.
-constexpr long kMinJoinIndent = 4;
-constexpr long kMaxJoinIndent = 12;
-// At most this many consecutive empty translated lines are written.
-constexpr long kMaxBlankLines = 2;
-
-constexpr std::string_view kEndOfFileByte = "\x1A";
 
 bool pathExists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
 }
+
+// The converter's options for the switches and what the input turned out to be.
+Options optionsOf(const ConversionSettings& settings, bool preConverted) {
+  Options options;
+  if (!preConverted && settings.inputKind != InputKind::Nabcc) {
+    options.input = Options::Input::Print;  // copied as read
+  } else if (settings.kanaInput) {
+    options.input = Options::Input::Kana;
+  } else if (settings.inputKind == InputKind::Nabcc) {
+    options.input = Options::Input::Nabcc;
+  } else {
+    options.input = Options::Input::PreConverted;
+  }
+  switch (settings.outputMode) {
+    case OutputMode::Ichitaro:
+      options.output = Options::Output::Ichitaro;
+      break;
+    case OutputMode::HiraganaText:
+      options.output = Options::Output::HiraganaText;
+      break;
+    case OutputMode::HalfKatakana:
+      options.output = Options::Output::HalfKatakana;
+      break;
+  }
+  switch (settings.halfWidthMode) {
+    case HalfWidthMode::None:
+      options.halfWidth = Options::HalfWidth::None;
+      break;
+    case HalfWidthMode::DigitsOnly:
+      options.halfWidth = Options::HalfWidth::DigitsOnly;
+      break;
+    case HalfWidthMode::AlphanumericsAndSymbols:
+      options.halfWidth = Options::HalfWidth::AlphanumericsAndSymbols;
+      break;
+  }
+  options.directConversion = settings.directConversion;
+  options.cutSpaces = settings.cutSpaces;
+  return options;
+}
+
+// The document's files, and the echo of every written line (switch P).
+class EchoingFileSink : public FileSink {
+ public:
+  EchoingFileSink(const std::string& path, const std::string& sideFileBase, bool endOfFileByte,
+                  Console* echo)
+      : FileSink(path, sideFileBase, endOfFileByte, &abortFlag()), echo_(echo) {}
+  EchoingFileSink(int fd, const std::string& name, Console* echo)
+      : FileSink(fd, name), echo_(echo) {}
+  void writeLine(std::string_view line) override {
+    FileSink::writeLine(line);
+    if (echo_ != nullptr) echo_->message(line);
+  }
+  bool takesText() const override { return echo_ == nullptr; }
+
+ private:
+  Console* echo_;
+};
 
 // One run of the program: the records that live for the whole run and the
 // files it has open.
@@ -82,63 +127,67 @@ class Run {
   int refuseStreams();
   void takeStandardInput();
   void refuseOutputOverInput(const std::string& readFile, bool standardInput) const;
-  void noteInputFailure(KvtError& e) const;
   void convert();
-  void readCleanLine(SjisString& line);
-  void joinContinuationLines(bool& ruledChecked);
-  // Writes one output line (the batch-input runs, the echo).
-  void writeLine(SjisString& line);
   void finish();
+  // The error trap: the message of the failure, the line naming what it
+  // concerns, the exit status.
+  int fail(const Error& e);
 
   Console& console_;
   bool utf8Locale_;
-  int workers_;  // threads that translate lines beside the reading one
+  int workers_;  // threads that translate lines beside the reading one; -1 the default
   ConversionSettings settings_;
   RunState state_;
-  SymbolPairTable pairTable_;
-  WordList wordList_;
-  AttributeRunList runList_;
-  std::string controlTemplate_;
-  std::optional<LineReader> input_;
-  std::optional<OutputFile> output_;
+  Tables tables_;
+  std::optional<FileSource> input_;
+  std::optional<EchoingFileSink> output_;
   TemporaryDirectory temporaryDirectory_;
-  LineReader::InterruptCheck onInterrupt_ = [] { checkAbort(); };
+  std::function<void()> onInterrupt_ = [] { checkAbort(); };
+  bool converting_ = false;  // the input is being read
 };
 
 int Run::execute(const std::vector<std::string>& args) {
   AbortTrap abortTrap;
   try {
     return startAndConvert(args);
+  } catch (const Error& e) {
+    return fail(e);
   } catch (const KvtError& e) {
-    // Files are closed as they stand: what was written stays, nothing is added.
-    output_.reset();
-    input_.reset();
-    if (e.code() == kErrAborted) {
-      console_.failure(kMsgAbort, false);
-      return kExitSignalBase + abortSignal();
-    }
-    console_.failure(errorMessage(e.code()), true);
-    if (!e.subject().empty()) console_.failureDetail(e.subject(), e.cause(), e.systemError());
-    return kExitFailure;
+    return fail(publicError(e));
   } catch (const std::exception&) {
     // Out of memory and the like: the general message.
-    output_.reset();
-    input_.reset();
-    console_.failure(errorMessage(kErrGeneral), true);
-    return kExitFailure;
+    return fail(Error(Error::Code::General, "unexpected failure"));
   }
+}
+
+int Run::fail(const Error& e) {
+  // Files are closed as they stand: what was written stays, nothing is added.
+  output_.reset();
+  input_.reset();
+  if (e.code() == Error::Code::Cancelled) {
+    console_.failure(kMsgAbort, false);
+    return kExitSignalBase + abortSignal();
+  }
+  console_.failure(errorMessage(e.code()), true);
+  if (!e.subject().empty()) {
+    console_.failureDetail(e.subject(), e.cause(), e.systemError());
+  } else if (converting_ && e.code() == Error::Code::ReadPastEnd) {
+    // The input had no line to read: it is named as the user gave it.
+    console_.failureDetail(state_.userInputFileName, kCauseNoLineLeft, 0);
+  } else if (converting_ && e.systemError() != 0) {
+    console_.failureDetail(state_.userInputFileName, e.cause(), e.systemError());
+  }
+  return kExitFailure;
 }
 
 // The start-up steps run in a fixed order; an abort is taken between them.
 int Run::startAndConvert(const std::vector<std::string>& args) {
-  controlTemplate_ = buildControlTemplate();
   checkAbort();
-  loadBuiltInPairs(pairTable_);
   console_.hideCursor();
   checkAbort();
-  loadSymbolPairFile(kSymbolPairFileName, pairTable_, onInterrupt_);
+  tables_.loadSymbolPairs(kSymbolPairFileName, &abortFlag());
   checkAbort();
-  loadWordListFile(kWordListFileName, wordList_, onInterrupt_);
+  tables_.loadWordList(kWordListFileName, &abortFlag());
   checkAbort();
 
   state_.preConverted = false;
@@ -191,12 +240,7 @@ int Run::startAndConvert(const std::vector<std::string>& args) {
   }
   checkAbort();
 
-  try {
-    convert();
-  } catch (KvtError& e) {
-    noteInputFailure(e);
-    throw;
-  }
+  convert();
   finish();
   return kExitDone;
 }
@@ -233,17 +277,6 @@ void Run::takeStandardInput() {
   }
 }
 
-// A failure of reading names the input, as the user gave it.
-void Run::noteInputFailure(KvtError& e) const {
-  if (e.code() == kErrAborted || !e.subject().empty()) return;
-  if (e.code() == kErrReadPastEnd) {
-    e.because(kCauseNoLineLeft);
-  } else if (e.systemError() == 0) {
-    return;  // a fault of the text, not of a file
-  }
-  e.concerning(state_.userInputFileName);
-}
-
 // The output, or a side file of the batch-input document, must never be the
 // file that is read: it would be truncated before it was read.
 void Run::refuseOutputOverInput(const std::string& readFile, bool standardInput) const {
@@ -255,7 +288,7 @@ void Run::refuseOutputOverInput(const std::string& readFile, bool standardInput)
   }
   for (const StreamEnd& end : written) {
     if (sameRegularFile({readFile, standardInput}, end)) {
-      throw KvtError(kErrGeneral, end.name + " is the input file")
+      throw KvtError(Fault::General, end.name + " is the input file")
           .concerning(end.name)
           .because(kCauseSameAsInput);
     }
@@ -263,136 +296,32 @@ void Run::refuseOutputOverInput(const std::string& readFile, bool standardInput)
 }
 
 void Run::convert() {
-  state_.foreignQuoteCarry = false;
-  state_.lookaheadLine.clear();
-  state_.lookaheadPending = false;
-  state_.greekCellOrder =
-      settings_.outputMode == OutputMode::HalfKatakana ? "" : std::string(kGreekCellOrder);
+  Converter converter(optionsOf(settings_, state_.preConverted), tables_);
+  converter.setCancelFlag(&abortFlag());
+  if (workers_ >= 0) converter.setWorkerThreads(workers_);
+  Console* echo = settings_.screenEcho ? &console_ : nullptr;
+  converting_ = true;
   if (state_.standardInput && state_.inputFileName == kStandardStreamName) {
-    input_.emplace(duplicateStandardStream(STDIN_FILENO), onInterrupt_);
+    input_.emplace(duplicateStandardStream(STDIN_FILENO));
   } else {
-    input_.emplace(state_.inputFileName, onInterrupt_);
+    input_.emplace(state_.inputFileName, &abortFlag());
   }
   if (state_.outputTarget == OutputTarget::StandardOutput) {
-    output_.emplace(duplicateStandardStream(STDOUT_FILENO), state_.outputBaseName);
+    output_.emplace(duplicateStandardStream(STDOUT_FILENO), state_.outputBaseName, echo);
   } else {
-    output_.emplace(outputFileName(state_), OutputFile::Creation::Replace, onInterrupt_);
+    // Standard output and devices get the text alone.
+    output_.emplace(outputFileName(state_), state_.outputBaseName,
+                    state_.outputTarget == OutputTarget::File, echo);
   }
   console_.message(kMsgStart);
-  runList_ = AttributeRunList{};
-
-  // Translated lines reach the output in input order, whichever thread made
-  // them; without per-line work they go out many lines at once.
-  LineOutput lines;
-  lines.lineByLine = settings_.outputMode == OutputMode::Ichitaro || settings_.screenEcho;
-  lines.line = [this](SjisString& line) { writeLine(line); };
-  lines.text = [this](std::string_view text) { output_->write(text); };
-  LinePipeline::Limits limits;
-  limits.workers = workers_;
-  LinePipeline pipeline(settings_, pairTable_, wordList_, state_.greekCellOrder,
-                        state_.foreignQuoteCarry, kMaxBlankLines, std::move(lines), limits);
-  const bool translated =
-      state_.preConverted || settings_.inputKind == InputKind::Nabcc;
-  // Lines of a slow input are written (and echoed) as they come.
-  struct IdleHookGuard {
-    LineReader& input;
-    ~IdleHookGuard() { input.setIdleHook(nullptr); }
-  } idleHookGuard{*input_};
-  input_->setIdleHook([&pipeline] { pipeline.handOut(); });
-  try {
-    do {
-      checkAbort();
-      // The lines are read into the same strings each time, so that their
-      // capacity is reused; the look-ahead line is taken by a swap.
-      bool ruledChecked = true;
-      if (state_.lookaheadPending) {
-        std::swap(state_.inputLine, state_.lookaheadLine);
-        state_.lookaheadLine.clear();
-        state_.lookaheadPending = false;
-      } else if (translated) {
-        // The ruled-line test is left to the pipeline unless joining needs it.
-        input_->readLine(state_.inputLine);
-        ruledChecked = false;
-      } else {
-        readCleanLine(state_.inputLine);
-      }
-      if (translated) {
-        joinContinuationLines(ruledChecked);
-        pipeline.push(state_.inputLine, ruledChecked);
-      } else {
-        // Written as read.
-        if (settings_.cutSpaces) applySpaceCut(state_.inputLine, settings_.outputMode);
-        writeLine(state_.inputLine);
-      }
-      // A long line's buffer is not kept for the next line.
-      clearLineBuffer(state_.inputLine);
-    } while (!input_->atEnd() || state_.lookaheadPending);
-    pipeline.flush();
-  } catch (...) {
-    // What was read before a failure or an abort is written, as it would have
-    // been line by line; nothing is after a failure of the pipeline itself.
-    pipeline.flush();
-    throw;
-  }
-}
-
-// The next line of the input, emptied when it is a ruled line (clearRuledLine).
-void Run::readCleanLine(SjisString& line) {
-  input_->readLine(line);
-  if (isRuledLine(line)) line.clear();
-}
-
-// A heading indented by 4 to 12 takes the lines after it that are indented 2 or
-// 4 deeper than it; the first other line is kept as the next line to process.
-// A heading is first emptied if it is a ruled line, which it then marks checked.
-void Run::joinContinuationLines(bool& ruledChecked) {
-  const long indent = indentation(state_.inputLine);
-  if (indent < kMinJoinIndent || indent > kMaxJoinIndent) return;
-  if (!ruledChecked) {
-    ruledChecked = true;
-    if (isRuledLine(state_.inputLine)) {
-      state_.inputLine.clear();
-      return;
-    }
-  }
-  for (;;) {
-    if (input_->atEnd()) {
-      state_.lookaheadPending = false;
-      return;
-    }
-    checkAbort();
-    readCleanLine(state_.lookaheadLine);
-    const long deeper = indentation(state_.lookaheadLine) - indent;
-    if (deeper != 2 && deeper != 4) {
-      state_.lookaheadPending = true;
-      return;
-    }
-    state_.inputLine.append(static_cast<std::size_t>(deeper / 2), ' ');
-    state_.inputLine += trimLeftView(state_.lookaheadLine);
-    state_.lookaheadLine.clear();
-    state_.lookaheadPending = false;
-  }
-}
-
-void Run::writeLine(SjisString& line) {
-  if (settings_.outputMode == OutputMode::Ichitaro) shapeOutputLine(line, runList_);
-  output_->write(line);
-  output_->write(kOutputLineEnd);
-  if (settings_.screenEcho) console_.message(line);
+  converter.convert(*input_, *output_);
+  converting_ = false;
 }
 
 void Run::finish() {
   checkAbort();
-  // Standard output and devices get the text alone.
-  if (state_.outputTarget == OutputTarget::File) output_->write(kEndOfFileByte);
-  output_->close();
   output_.reset();
-  input_->close();
   input_.reset();
-  if (settings_.outputMode == OutputMode::Ichitaro) {
-    const std::int64_t textLength = writeAttributeFile(state_.outputBaseName, runList_);
-    writeControlFile(state_.outputBaseName, controlTemplate_, textLength);
-  }
   temporaryDirectory_.remove();
   state_.preConverted = false;
   console_.message(completionMessage(settings_.outputMode));
@@ -400,7 +329,7 @@ void Run::finish() {
 
 }  // namespace
 
-int runKvt(int argc, char** argv) { return runKvt(argc, argv, workerThreadsForThisMachine()); }
+int runKvt(int argc, char** argv) { return runKvt(argc, argv, -1); }
 
 int runKvt(int argc, char** argv, int workerThreads) {
   occupyClosedStandardStreams();

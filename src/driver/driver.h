@@ -10,7 +10,8 @@ namespace kvt {
 // 0 done or usage screen, 1 failure, 130 aborted.
 int runKvt(int argc, char** argv);
 // The same with `workerThreads` threads translating beside the reading one
-// (0: every line on the calling thread); the output does not depend on it.
+// (0: every line on the calling thread, -1: what the machine offers); the
+// output does not depend on it.
 int runKvt(int argc, char** argv, int workerThreads);
 
 }  // namespace kvt

@@ -112,7 +112,7 @@ void prepareInput(RunState& state, ConversionSettings& settings,
     runHlbProgram(args);
     afterChild();
     if (!fileExists(args[1])) {
-      throw KvtError(kErrFileNotFound, "hlb left no " + args[1])
+      throw KvtError(Fault::FileNotFound, "hlb left no " + args[1])
           .concerning(userFile)
           .because(kCauseHlbFailed);
     }

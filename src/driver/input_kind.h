@@ -25,9 +25,9 @@ using TemporaryFilePath = std::function<std::string(const char* name)>;
 // is set. hlb gets state.inputFileName as spelled; the extension test looks at
 // its upper-cased form. `checkAbort` is called after each hlb run returns (it
 // throws when the user asked to abort). Does nothing when settings.inputKind
-// is Nabcc or Print. Throws KvtError(kErrFileNotFound) concerning "hlb" when
+// is Nabcc or Print. Throws KvtError(Fault::FileNotFound) concerning "hlb" when
 // there is no hlb to start, the same concerning the input when hlb left no
-// result, and KvtError(kErrGeneral) when hlb exists but cannot be started.
+// result, and KvtError(Fault::General) when hlb exists but cannot be started.
 void prepareInput(RunState& state, ConversionSettings& settings,
                   const std::function<void()>& checkAbort,
                   const TemporaryFilePath& temporaryFile);

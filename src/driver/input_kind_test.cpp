@@ -247,7 +247,7 @@ TEST_F(PrepareInputTest, AnAbortAfterTheFirstRunStopsBeforeTheSecond) {
   settings_.joinLines = true;
   ScopedChdir here(work_.path());
   EXPECT_THROW(
-      prepareInput(state_, settings_, [] { throw KvtError(kErrGeneral, "aborted"); }, sameName),
+      prepareInput(state_, settings_, [] { throw KvtError(Fault::General, "aborted"); }, sameName),
       KvtError);
   EXPECT_EQ(calls(), call({"sample.bse", "ZEPWA$$$.BSE"}));
 }
@@ -299,7 +299,7 @@ TEST_F(PrepareInputTest, MissingHlbOrNoResultIsFileNotFound) {
       prepare("sample.bse", InputKind::Auto);
       ADD_FAILURE() << "no error";
     } catch (const KvtError& e) {
-      EXPECT_EQ(e.code(), kErrFileNotFound);
+      EXPECT_EQ(e.fault(), Fault::FileNotFound);
       EXPECT_EQ(e.subject(), row.subject);
       EXPECT_FALSE(e.cause().empty());
     }
@@ -316,7 +316,7 @@ TEST_F(PrepareInputTest, AnHlbThatCannotBeStartedIsAnError) {
     prepare("sample.bse", InputKind::Auto);
     ADD_FAILURE() << "no error";
   } catch (const KvtError& e) {
-    EXPECT_EQ(e.code(), kErrGeneral);
+    EXPECT_EQ(e.fault(), Fault::General);
   }
 }
 

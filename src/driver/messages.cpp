@@ -1,32 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "driver/messages.h"
 
-#include "text/kvt_error.h"
 
 namespace kvt {
 
-std::string_view errorMessage(int code) {
+std::string_view errorMessage(Error::Code code) {
   switch (code) {
-    case kErrBadFileNameOrNumber:
-    case kErrBadFileName:
+    case Error::Code::BadFileNameOrNumber:
+    case Error::Code::BadFileName:
       return kMsgBadFileName;
-    case kErrFileNotFound:
+    case Error::Code::FileNotFound:
       return kMsgNotFound;
-    case kErrDeviceIo:
+    case Error::Code::DeviceIo:
       return kMsgDeviceIo;
-    case kErrDiskFull:
+    case Error::Code::DiskFull:
       return kMsgDiskFull;
-    case kErrReadPastEnd:
+    case Error::Code::ReadPastEnd:
       return kMsgReadPastEnd;
-    case kErrDeviceUnavailable:
+    case Error::Code::DeviceUnavailable:
       return kMsgDeviceUnavailable;
-    case kErrPermissionDenied:
+    case Error::Code::PermissionDenied:
       return kMsgWriteProtected;
-    case kErrDiskNotReady:
+    case Error::Code::DiskNotReady:
       return kMsgDiskNotReady;
-    default:
+    case Error::Code::General:
+    case Error::Code::Cancelled:
       return kMsgGeneral;
   }
+  return kMsgGeneral;
 }
 
 std::string_view completionMessage(OutputMode mode) {

@@ -8,6 +8,8 @@
 #include <array>
 #include <string_view>
 
+#include "kvt/kvt.h"
+
 #include "converter/settings.h"
 
 namespace kvt {
@@ -164,14 +166,6 @@ inline constexpr std::string_view kCauseSameAsInput =
 // 読み取る行がありません
 inline constexpr std::string_view kCauseNoLineLeft =
     "\x93\xC7\x82\xDD\x8E\xE6\x82\xE9\x8Ds\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
-// 点字の行の後に墨字の行がありません
-inline constexpr std::string_view kCausePrintTextMissing =
-    "\x93_\x8E\x9A\x82\xCC\x8Ds\x82\xCC\x8C\xE3\x82\xC9\x96n\x8E\x9A\x82\xCC\x8Ds\x82\xAA\x82\xA0"
-    "\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
-// UTF-8 でもシフトJISでもありません
-inline constexpr std::string_view kCauseNeitherUtf8NorSjis =
-    "UTF-8 \x82\xC5\x82\xE0\x83V\x83t\x83gJIS\x82\xC5\x82\xE0\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82"
-    "\xF1";
 // PATH に hlb が見つかりません
 inline constexpr std::string_view kCauseHlbMissing =
     "PATH \x82\xC9 hlb \x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
@@ -179,10 +173,6 @@ inline constexpr std::string_view kCauseHlbMissing =
 inline constexpr std::string_view kCauseHlbFailed =
     "hlb \x82\xAA\x95\xCF\x8A\xB7\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD";
 
-// シフトJISとして正しくない文字があります
-inline constexpr std::string_view kCauseDamagedText =
-    "\x83V\x83t\x83gJIS\x82\xC6\x82\xB5\x82\xC4\x90\xB3\x82\xB5\x82\xAD\x82\xC8\x82\xA2\x95"
-    "\xB6\x8E\x9A\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7";
 
 // The notice on standard error when standard input is a terminal.
 // 標準入力から読み込みます（終わりは Ctrl-D）
@@ -211,9 +201,9 @@ inline constexpr std::array<std::string_view, 5> kUsageScreenOwnOptions = {
     "  --version: \x94\xC5\x90\x94\x82\xF0\x95\\\x8E\xA6",
 };
 
-// The message that the error trap shows for an error code; a code outside the
-// table gets the general message.
-std::string_view errorMessage(int code);
+// The message that the error trap shows for an error; one without a message of
+// its own gets the general message.
+std::string_view errorMessage(Error::Code code);
 
 // The completion message of an output mode.
 std::string_view completionMessage(OutputMode mode);

@@ -31,10 +31,10 @@ void runHlbProgram(const std::vector<std::string>& args) {
 
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
-  if (posix_spawn_file_actions_init(&actions) != 0) throw KvtError(kErrGeneral, "spawn actions");
+  if (posix_spawn_file_actions_init(&actions) != 0) throw KvtError(Fault::General, "spawn actions");
   if (posix_spawnattr_init(&attr) != 0) {
     posix_spawn_file_actions_destroy(&actions);
-    throw KvtError(kErrGeneral, "spawn attributes");
+    throw KvtError(Fault::General, "spawn attributes");
   }
   // kvt catches the abort signals and ignores SIGPIPE; the child gets the
   // default actions and no blocked signals.
@@ -52,17 +52,17 @@ void runHlbProgram(const std::vector<std::string>& args) {
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc == ENOENT) {
-    throw KvtError(kErrFileNotFound, "hlb is not on PATH")
+    throw KvtError(Fault::FileNotFound, "hlb is not on PATH")
         .concerning(kHlbProgram)
         .because(kCauseHlbMissing);
   }
-  if (rc != 0) throw KvtError(kErrGeneral, std::string("cannot start hlb: ") + std::strerror(rc));
+  if (rc != 0) throw KvtError(Fault::General, std::string("cannot start hlb: ") + std::strerror(rc));
 
   // The exit status is not examined: hlb's output file tells whether it worked.
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR)
-      throw KvtError(kErrGeneral, std::string("waitpid: ") + std::strerror(errno));
+      throw KvtError(Fault::General, std::string("waitpid: ") + std::strerror(errno));
   }
 }
 

@@ -17,8 +17,8 @@ inline constexpr const char* kTempBrailleFile = "ZEPWA$$$.BRL";
 inline constexpr const char* kHlbProgram = "hlb";
 
 // Runs hlb with `args`, found through PATH, its standard output sent to
-// /dev/null, and waits for it. Throws KvtError(kErrFileNotFound) concerning
-// "hlb" when there is none to start, and KvtError(kErrGeneral) when hlb
+// /dev/null, and waits for it. Throws KvtError(Fault::FileNotFound) concerning
+// "hlb" when there is none to start, and KvtError(Fault::General) when hlb
 // exists but cannot be started.
 void runHlbProgram(const std::vector<std::string>& args);
 

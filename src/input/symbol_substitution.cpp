@@ -371,7 +371,7 @@ SymbolSubstituter::SymbolSubstituter(const SymbolPairTable& table, OutputMode ou
 void SymbolSubstituter::grewTooLong(const Step& step) const {
   std::string where = sourceName_;
   if (step.sourceLine > 0) where += ":" + std::to_string(step.sourceLine);
-  throw KvtError(kErrGeneral, "a table pair grew a line too long")
+  throw KvtError(Fault::General, "a table pair grew a line too long")
       .concerning(where)
       .because(kCauseLineGrewTooLong);
 }

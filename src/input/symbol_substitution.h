@@ -52,7 +52,7 @@ class SymbolSubstituter {
   SymbolSubstituter(const SymbolPairTable& table, OutputMode outputMode);
 
   // substituteSymbols(inputLine, table, outputMode). A line that table pairs
-  // grow past tableGrowthLimit throws KvtError(kErrGeneral) concerning the
+  // grow past tableGrowthLimit throws KvtError(Fault::General) concerning the
   // table and the pair's line.
   void substitute(SjisString& inputLine);
 

@@ -110,7 +110,7 @@ void AttributeRunList::readRecords(const std::function<void(std::string_view)>& 
       const ssize_t n = ::pread(spoolFd_, chunk.data(), want, offset);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) raiseErrno(errno, "read the temporary attribute file");
-      if (n == 0) throw KvtError(kErrDeviceIo, "the temporary attribute file is short");
+      if (n == 0) throw KvtError(Fault::DeviceIo, "the temporary attribute file is short");
       write(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
       offset += n;
     }

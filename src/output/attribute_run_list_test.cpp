@@ -72,7 +72,7 @@ TEST(AttributeRunListTest, TemporaryFileFailureThrowsTheCodeOfItsErrno) {
   const char* old = std::getenv("TMPDIR");
   const std::string saved = old != nullptr ? old : "";
   setenv("TMPDIR", "/nonexistent-kvt-dir", 1);
-  const int code = test::errorCodeOf([] {
+  const auto code = test::errorCodeOf([] {
     AttributeRunList runList;
     for (int i = 0; i < 100000; ++i) runList.append(i % 2 == 0 ? kMarkedClass : kUnmarkedClass, 1);
   });
@@ -81,7 +81,7 @@ TEST(AttributeRunListTest, TemporaryFileFailureThrowsTheCodeOfItsErrno) {
   } else {
     unsetenv("TMPDIR");
   }
-  EXPECT_EQ(code, kErrFileNotFound);
+  EXPECT_EQ(code, Fault::FileNotFound);
 }
 
 }  // namespace

@@ -102,9 +102,8 @@ void appendWord(std::string& out, std::int16_t word) {
   out.push_back(static_cast<char>(bits >> 8));
 }
 
-// createSideFile: the file is opened without truncation; one longer than 1 byte
-// is deleted and created anew, while a 1-byte file keeps its byte until it is
-// overwritten.
+}  // namespace
+
 OutputFile createSideFile(const std::string& name) {
   for (;;) {
     OutputFile file(name, OutputFile::Creation::KeepBytes);
@@ -113,8 +112,6 @@ OutputFile createSideFile(const std::string& name) {
     if (::unlink(name.c_str()) != 0) raiseErrno(errno, "delete " + name);
   }
 }
-
-}  // namespace
 
 std::string buildControlTemplate() {
   std::string controlTemplate;
@@ -143,16 +140,21 @@ std::int64_t writeAttributeFile(const std::string& base, const AttributeRunList&
   return runList.textLength();
 }
 
-void writeControlFile(const std::string& base, const std::string& controlTemplate,
-                      std::int64_t textLength) {
+std::string controlBlock(const std::string& controlTemplate, std::int64_t textLength) {
   if (controlTemplate.size() != kControlTemplateLength) {
-    throw KvtError(kErrIllegalFunctionCall, "control template of the wrong size");
+    throw KvtError(Fault::IllegalFunctionCall, "control template of the wrong size");
   }
   std::string block = controlTemplate;
   const auto value = static_cast<std::uint64_t>(textLength);
   for (std::size_t i = 0; i < kControlTextLengthSize; ++i) {
     block[kControlTextLengthOffset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
   }
+  return block;
+}
+
+void writeControlFile(const std::string& base, const std::string& controlTemplate,
+                      std::int64_t textLength) {
+  const std::string block = controlBlock(controlTemplate, textLength);
   OutputFile file = createSideFile(controlFileName(base));
   file.write(block);
   file.close();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "output/line_shaping.h"
+#include "output/output_file.h"
 #include "output/side_file_format.h"
 
 namespace kvt {
@@ -20,6 +21,14 @@ std::string buildControlTemplate();
 std::string attributeFileName(const std::string& base);
 std::string controlFileName(const std::string& base);
 
+// Opens a side file without truncation; one longer than 1 byte is deleted and
+// created anew, while a 1-byte file keeps its byte until it is overwritten.
+OutputFile createSideFile(const std::string& name);
+
+// The control block: the template with textLength at bytes 14-17 (modulo 2^32).
+// REQUIRES: controlTemplate is kControlTemplateLength bytes (else KvtError(Fault::IllegalFunctionCall)).
+std::string controlBlock(const std::string& controlTemplate, std::int64_t textLength);
+
 // Writes base + ".ATR", the records of every run of the list (the open one
 // closed), and returns textLength, the bytes the records cover. Every failure
 // (create, delete, write, close, reading the list's temporary file) throws
@@ -28,7 +37,7 @@ std::int64_t writeAttributeFile(const std::string& base, const AttributeRunList&
 
 // Writes base + ".CTL": the template with textLength at bytes 14-17. The field
 // is 32 bits wide: a larger textLength is stored modulo 2^32.
-// REQUIRES: controlTemplate is kControlTemplateLength bytes (else KvtError(kErrIllegalFunctionCall)).
+// REQUIRES: controlTemplate is kControlTemplateLength bytes (else KvtError(Fault::IllegalFunctionCall)).
 void writeControlFile(const std::string& base, const std::string& controlTemplate,
                       std::int64_t textLength);
 

@@ -173,13 +173,13 @@ TEST(SideFilesTest, WriteFailuresThrowTheCodeOfTheirKind) {
   ASSERT_EQ(::symlink("/dev/full", dir.file("full.ATR").c_str()), 0);
   ASSERT_EQ(::symlink("/dev/full", dir.file("full.CTL").c_str()), 0);
   EXPECT_EQ(errorCodeOf([&] { writeAttributeFile(dir.file("full"), shapeAll({""})); }),
-            kErrDiskFull);
+            Fault::DiskFull);
   EXPECT_EQ(errorCodeOf([&] { writeControlFile(dir.file("full"), buildControlTemplate(), 2); }),
-            kErrDiskFull);
+            Fault::DiskFull);
 
   ASSERT_EQ(::mkdir(dir.file("dir.ATR").c_str(), 0755), 0);
   EXPECT_EQ(errorCodeOf([&] { writeAttributeFile(dir.file("dir"), shapeAll({""})); }),
-            kErrBadFileName);
+            Fault::BadFileName);
 }
 
 // Every text byte is covered once, whatever the size of the document and of

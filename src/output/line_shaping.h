@@ -10,7 +10,7 @@
 namespace kvt {
 
 // Replaces tabs by spaces in place and appends the line's bytes and its CR LF.
-// Throws KvtError(kErrIllegalFunctionCall) on a double-byte character with an invalid trail byte;
+// Throws KvtError(Fault::IllegalFunctionCall) on a double-byte character with an invalid trail byte;
 // the run list may then hold part of the line (the run ends there anyway).
 void shapeOutputLine(SjisString& outputLine, AttributeRunList& runList);
 

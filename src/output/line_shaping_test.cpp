@@ -167,7 +167,7 @@ TEST(ShapeOutputLineTest, InvalidTrailByteIsAnIllegalFunctionCall) {
       shapeOutputLine(line, runList);
       ADD_FAILURE() << "no error for a bad trail byte";
     } catch (const KvtError& e) {
-      EXPECT_EQ(e.code(), kErrIllegalFunctionCall);
+      EXPECT_EQ(e.fault(), Fault::IllegalFunctionCall);
     }
   }
 }

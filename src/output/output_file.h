@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A file written through a buffer: the output text file and the side files.
 // Every write, flush and close is checked; a failure throws KvtError with the
-// code of its errno (a full disk is kErrDiskFull).
+// code of its errno (a full disk is Fault::DiskFull).
 #ifndef KVT_OUTPUT_OUTPUT_FILE_H_
 #define KVT_OUTPUT_OUTPUT_FILE_H_
 

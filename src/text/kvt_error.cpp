@@ -6,40 +6,40 @@
 
 namespace kvt {
 
-int errorCodeFromErrno(int err) {
+Fault faultFromErrno(int err) {
   switch (err) {
     case ENOENT:
     case ENOTDIR:
-      return kErrFileNotFound;
+      return Fault::FileNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
-      return kErrPermissionDenied;
+      return Fault::PermissionDenied;
     case ENOSPC:
     case EDQUOT:
-      return kErrDiskFull;
+      return Fault::DiskFull;
     case ENAMETOOLONG:
     case EINVAL:
     case EISDIR:
-      return kErrBadFileName;
+      return Fault::BadFileName;
     case EIO:
-      return kErrDeviceIo;
+      return Fault::DeviceIo;
     case ENXIO:
     case ENODEV:
-      return kErrDeviceUnavailable;
+      return Fault::DeviceUnavailable;
     case ENOMEDIUM:
-      return kErrDiskNotReady;
+      return Fault::DiskNotReady;
     default:
-      return kErrGeneral;
+      return Fault::General;
   }
 }
 
 void raiseErrno(int err, const std::string& context) {
-  throw KvtError(errorCodeFromErrno(err), context + ": " + std::strerror(err)).becauseOfErrno(err);
+  throw KvtError(faultFromErrno(err), context + ": " + std::strerror(err)).becauseOfErrno(err);
 }
 
 void raiseFileErrno(int err, const std::string& name, const std::string& context) {
-  throw KvtError(errorCodeFromErrno(err), context + " " + name + ": " + std::strerror(err))
+  throw KvtError(faultFromErrno(err), context + " " + name + ": " + std::strerror(err))
       .becauseOfErrno(err)
       .concerning(name);
 }

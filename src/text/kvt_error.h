@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program's single failure type: every failure anywhere is thrown as a
-// KvtError carrying its error code and caught once by the driver, which shows
-// the Japanese message of that code.
+// The failure type of the layers below the converter: every failure anywhere
+// is thrown as a KvtError carrying what went wrong and a detail (the file, the
+// cause). The converter hands it on to its callers as the public error.
 #ifndef KVT_TEXT_KVT_ERROR_H_
 #define KVT_TEXT_KVT_ERROR_H_
 
@@ -11,26 +11,30 @@
 
 namespace kvt {
 
-// Error codes the error trap tells apart; any other code gets the general message.
-constexpr int kErrIllegalFunctionCall = 5;  // an argument outside an operation's range
-constexpr int kErrSubscriptOutOfRange = 9;
-constexpr int kErrBadFileNameOrNumber = 52;
-constexpr int kErrFileNotFound = 53;
-constexpr int kErrDeviceIo = 57;
-constexpr int kErrDiskFull = 61;
-constexpr int kErrReadPastEnd = 62;
-constexpr int kErrBadFileName = 64;
-constexpr int kErrDeviceUnavailable = 68;
-constexpr int kErrPermissionDenied = 70;
-constexpr int kErrDiskNotReady = 71;
-constexpr int kErrGeneral = 1;  // not in the message table: "エラーが発生しました"
+// What went wrong, as far as the messages tell failures apart.
+enum class Fault {
+  IllegalFunctionCall,  // an argument outside an operation's range
+  SubscriptOutOfRange,  // an index outside a table
+  BadFileNameOrNumber,
+  FileNotFound,
+  DeviceIo,
+  DiskFull,
+  ReadPastEnd,  // a read past the end of a file
+  BadFileName,
+  DeviceUnavailable,
+  PermissionDenied,  // a write-protected medium
+  DiskNotReady,
+  General,    // any other failure: the general message
+  Cancelled,  // the caller asked the conversion to stop
+};
 
 class KvtError : public std::runtime_error {
  public:
-  explicit KvtError(int code, const std::string& detail = {})
-      : std::runtime_error(detail.empty() ? "kvt error " + std::to_string(code) : detail),
-        code_(code) {}
-  int code() const { return code_; }
+  explicit KvtError(Fault fault, const std::string& detail = {})
+      : std::runtime_error(detail), fault_(fault) {}
+  Fault fault() const { return fault_; }
+  // The file and the cause, for people; may be empty.
+  const char* detail() const { return what(); }
 
   // What the failure concerns, for the line under its message: a file, a table
   // or a program, named as the user spelled it (empty: nothing in particular),
@@ -55,17 +59,17 @@ class KvtError : public std::runtime_error {
   }
 
  private:
-  int code_;
+  Fault fault_;
   std::string subject_;
   std::string cause_;
   int systemError_ = 0;
 };
 
-// Maps an errno value to the error code whose message fits it.
-int errorCodeFromErrno(int err);
+// The fault whose message fits an errno value.
+Fault faultFromErrno(int err);
 
-// Throws KvtError with the code that fits `err`, and `err` as its cause;
-// `context` is kept for debugging.
+// Throws KvtError with the fault that fits `err`, and `err` as its cause;
+// the detail is `context` followed by the system's text for `err`.
 [[noreturn]] void raiseErrno(int err, const std::string& context);
 // The same, concerning the file `name`.
 [[noreturn]] void raiseFileErrno(int err, const std::string& name, const std::string& context);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Shift-JIS byte strings and the operations on them that the program uses.
 // Offsets count from 0. A damaged double-byte character met where a character
-// code is needed throws KvtError(kErrIllegalFunctionCall).
+// code is needed throws KvtError(Fault::IllegalFunctionCall).
 //
 // A character is one byte, or a lead byte (0x81-0x9F, 0xE0-0xFC) with the byte
 // after it; a lead byte that is the last byte of a string is a character alone.
@@ -88,14 +88,14 @@ static_assert(sjisOfSerialCode(256) == 0x8140 && sjisOfSerialCode(11535) == 0xFC
 static_assert(sjisOfSerialCode(serialCodeOf(0x9F80)) == 0x9F80);
 
 namespace internal {
-// Throws KvtError(kErrIllegalFunctionCall); out of line, for the inline operations.
+// Throws KvtError(Fault::IllegalFunctionCall); out of line, for the inline operations.
 [[noreturn]] void illegalCharacterCode(const char* what);
 }  // namespace internal
 
 inline bool isValidTrail(unsigned char t) { return t >= 0x40 && t <= 0xFC && t != 0x7F; }
 
 // Serial code of the character at byte offset `at` (0-based); a damaged
-// double-byte character throws KvtError(kErrIllegalFunctionCall).
+// double-byte character throws KvtError(Fault::IllegalFunctionCall).
 // Inline: the batch-input shaping asks it for every character.
 inline int charCodeAt(std::string_view s, std::size_t at) {
   if (at >= s.size()) internal::illegalCharacterCode("charCode: no character there");

@@ -11,7 +11,7 @@
 
 namespace kvt {
 
-// Each throws kErrIllegalFunctionCall on a double-byte character with an invalid trail byte.
+// Each throws Fault::IllegalFunctionCall on a double-byte character with an invalid trail byte.
 SjisString toHalfKatakana(std::string_view text);
 SjisString toFullHiragana(std::string_view text, HalfWidthMode halfWidthMode);
 SjisString toFullKatakana(std::string_view text);

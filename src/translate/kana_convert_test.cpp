@@ -186,7 +186,7 @@ TEST(KanaConvert, InvalidTrailByteIsError5) {
         if (which == 2) toFullKatakana(s);
         ADD_FAILURE() << "no error for conversion " << which << " of " << s;
       } catch (const KvtError& e) {
-        EXPECT_EQ(e.code(), kErrIllegalFunctionCall);
+        EXPECT_EQ(e.fault(), Fault::IllegalFunctionCall);
       }
     }
   }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "driver/line_reader.h"
+#include "converter/line_reader.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -85,6 +85,8 @@ LineReader::LineReader(int fd, InterruptCheck onInterrupt)
   seekable_ = fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+LineReader::LineReader(Pull pull) : fd_(-1), pull_(std::move(pull)), buffer_(kBufferSize) {}
+
 LineReader::~LineReader() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -97,7 +99,14 @@ void LineReader::close() {
 }
 
 bool LineReader::fill() {
-  if (ended_ || fd_ < 0) return false;
+  if (ended_) return false;
+  if (pull_) {
+    len_ = pull_(buffer_.data(), buffer_.size());
+    pos_ = 0;
+    ended_ = len_ == 0;
+    return !ended_;
+  }
+  if (fd_ < 0) return false;
   bool waiting = false;  // the idle hook has been called for this wait
   for (;;) {
     // Wait in slices and look for an interrupt before each, so that a request
@@ -194,7 +203,7 @@ long long LineReader::countRestOfLine() {
 }
 
 void LineReader::readLine(SjisString& line) {
-  if (atEnd()) throw KvtError(kErrReadPastEnd, "read past the end of a file");
+  if (atEnd()) throw KvtError(Fault::ReadPastEnd, "read past the end of a file");
   line.clear();
   bool measured = false;
   // Before `count` more bytes go to the line at pos_: a line whose string would

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "driver/line_pipeline.h"
+#include "converter/line_pipeline.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,12 +20,12 @@ namespace {
 struct Result {
   std::string text;  // every written line followed by CR LF
   bool carry = false;
-  int errorCode = 0;  // of the failure, 0 for none
+  std::optional<Fault> errorCode;  // of the failure
   friend bool operator==(const Result&, const Result&) = default;
 };
 
 std::ostream& operator<<(std::ostream& os, const Result& r) {
-  return os << "carry " << r.carry << ", error " << r.errorCode << ", " << r.text.size()
+  return os << "carry " << r.carry << ", error " << (r.errorCode ? static_cast<int>(*r.errorCode) : -1) << ", " << r.text.size()
             << " bytes";
 }
 
@@ -35,39 +36,41 @@ LinePipeline::Limits smallLimits(int workers) {
   limits.batchBytes = 40;
   limits.batchLines = 3;
   limits.longLineBytes = 60;
+  limits.startBytes = 30;  // a few lines on the calling thread first
   return limits;
 }
 
-// Pushes `lines` through a pipeline and collects what it writes. With
-// `failAtWrite` > 0 the output fails on that write.
+// Pushes `lines` through a pipeline and collects what it delivers, each line
+// followed by CR LF and preceded by "=" when its translation was empty. With
+// `failAtWrite` > 0 the delivery fails on that line.
 Result run(const std::vector<std::string>& lines, const ConversionSettings& settings,
-           LinePipeline::Limits limits, bool lineByLine = false, int failAtWrite = 0) {
+           LinePipeline::Limits limits, int failAtWrite = 0) {
   SymbolPairTable pairs;
   loadBuiltInPairs(pairs);
   const WordList words;
   Result result;
   int writes = 0;
-  auto write = [&](std::string_view text) {
-    if (++writes == failAtWrite) throw KvtError(kErrDiskFull, "full");
-    result.text += text;
-  };
-  LineOutput output;
-  output.lineByLine = lineByLine;
-  output.line = [&](SjisString& line) {
-    write(line);
+  std::uint64_t expectedLine = 1;
+  auto deliver = [&](SjisString& line, bool empty, const LineSpan& span) {
+    if (++writes == failAtWrite) throw KvtError(Fault::DiskFull, "full");
+    // Lines come in input order, on the thread that pushes them.
+    EXPECT_EQ(span.firstLine, expectedLine);
+    expectedLine = span.lastLine + 1;
+    if (empty) result.text += "=";
+    result.text += line;
     result.text += "\r\n";
   };
-  output.text = write;
   try {
-    LinePipeline pipeline(settings, pairs, words, kGreekCellOrder, result.carry, 2, output,
-                          limits);
+    LinePipeline pipeline(settings, pairs, words, kGreekCellOrder, result.carry, deliver, limits);
+    std::uint64_t number = 0;
     for (const std::string& line : lines) {
       SjisString taken = line;
-      pipeline.push(taken, false);
+      ++number;
+      pipeline.push(taken, false, LineSpan{number, number, line.size()});
     }
     pipeline.flush();
   } catch (const KvtError& e) {
-    result.errorCode = e.code();
+    result.errorCode = e.fault();
   }
   return result;
 }
@@ -100,12 +103,11 @@ TEST(LinePipeline, WritesWhatOneThreadWrites) {
   struct Form {
     OutputMode mode;
     bool cutSpaces;
-    bool lineByLine;
   };
-  const Form forms[] = {{OutputMode::HiraganaText, false, false},
-                        {OutputMode::HiraganaText, true, false},
-                        {OutputMode::HalfKatakana, false, false},
-                        {OutputMode::Ichitaro, true, true}};
+  const Form forms[] = {{OutputMode::HiraganaText, false},
+                        {OutputMode::HiraganaText, true},
+                        {OutputMode::HalfKatakana, false},
+                        {OutputMode::Ichitaro, true}};
   for (int round = 0; round < 40; ++round) {
     const std::vector<std::string> lines = randomLines(rng, 1 + static_cast<int>(rng() % 60));
     for (const Form& form : forms) {
@@ -113,9 +115,9 @@ TEST(LinePipeline, WritesWhatOneThreadWrites) {
       settings.inputKind = round % 2 ? InputKind::Nabcc : InputKind::Auto;
       settings.outputMode = form.mode;
       settings.cutSpaces = form.cutSpaces;
-      const Result alone = run(lines, settings, smallLimits(0), form.lineByLine);
+      const Result alone = run(lines, settings, smallLimits(0));
       for (int workers : {1, 3}) {
-        EXPECT_EQ(run(lines, settings, smallLimits(workers), form.lineByLine), alone)
+        EXPECT_EQ(run(lines, settings, smallLimits(workers)), alone)
             << "round " << round << ", " << workers << " workers";
       }
     }
@@ -131,8 +133,9 @@ TEST(LinePipeline, CarryAcrossBatches) {
   const Result alone = run(lines, settings, smallLimits(0));
   LinePipeline::Limits oneLine = smallLimits(2);
   oneLine.batchLines = 1;
+  oneLine.startBytes = 0;
   EXPECT_EQ(run(lines, settings, oneLine), alone);
-  EXPECT_EQ(alone.text, test::sjis("かａ\r\nｂ\r\n\r\nｃ　か\r\nあ\r\n"));
+  EXPECT_EQ(alone.text, test::sjis("かａ\r\nｂ\r\n=\r\nｃ　か\r\nあ\r\n"));
 }
 
 // A failure stops the run where one thread would have stopped, with every
@@ -144,7 +147,7 @@ TEST(LinePipeline, FailuresKeepTheLinesBefore) {
   std::vector<std::string> lines(20, "\xBA\xDD");  // ｺﾝ
   lines[13] = "\x82\x20\xBA";                       // a lead byte without its trail byte
   const Result alone = run(lines, kana, smallLimits(0));
-  EXPECT_NE(alone.errorCode, 0);
+  EXPECT_TRUE(alone.errorCode.has_value());
   EXPECT_EQ(alone.text.size(), 13 * std::string("\x82\xB1\x82\xF1\r\n").size());
   EXPECT_EQ(run(lines, kana, smallLimits(3)), alone);
 
@@ -152,15 +155,15 @@ TEST(LinePipeline, FailuresKeepTheLinesBefore) {
   braille.outputMode = OutputMode::HiraganaText;
   const std::vector<std::string> many(50, "KA");
   for (int failAt : {1, 2, 5}) {
-    const Result one = run(many, braille, smallLimits(0), true, failAt);
-    EXPECT_EQ(one.errorCode, kErrDiskFull);
+    const Result one = run(many, braille, smallLimits(0), failAt);
+    EXPECT_EQ(one.errorCode, Fault::DiskFull);
     std::size_t written = 0;
     for (std::size_t at = one.text.find("\r\n"); at != std::string::npos;
          at = one.text.find("\r\n", at + 2)) {
       ++written;
     }
     EXPECT_EQ(written, static_cast<std::size_t>(failAt - 1));
-    EXPECT_EQ(run(many, braille, smallLimits(3), true, failAt), one) << failAt;
+    EXPECT_EQ(run(many, braille, smallLimits(3), failAt), one) << failAt;
   }
 }
 

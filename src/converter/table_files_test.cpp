@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "driver/table_files.h"
+#include "converter/table_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -66,7 +66,7 @@ TEST(SymbolPairFileTest, AFileEndingAfterAPatternIsError62) {
     loadSymbolPairFile(dir.file("KVT-B.TBL"), table, {});
     FAIL() << "no error";
   } catch (const KvtError& e) {
-    EXPECT_EQ(e.code(), kErrReadPastEnd);
+    EXPECT_EQ(e.fault(), Fault::ReadPastEnd);
   }
 }
 
@@ -111,7 +111,7 @@ TEST(WordListFileTest, ADamagedDoubleByteCharacterStopsTheRun) {
     loadWordListFile(dir.file("KVT-M.TBL"), words, {});
     FAIL() << "no error";
   } catch (const KvtError& e) {
-    EXPECT_EQ(e.code(), kErrGeneral);
+    EXPECT_EQ(e.fault(), Fault::General);
     EXPECT_EQ(e.subject(), dir.file("KVT-M.TBL") + ":1");
   }
 }

@@ -7,8 +7,8 @@
 // The file is read through a fixed buffer, so memory grows with the longest
 // line only; a long line of a regular file is measured by reading ahead before
 // it is copied, so that its string is allocated once, at its size.
-#ifndef KVT_DRIVER_LINE_READER_H_
-#define KVT_DRIVER_LINE_READER_H_
+#ifndef KVT_CONVERTER_LINE_READER_H_
+#define KVT_CONVERTER_LINE_READER_H_
 
 #include <cstddef>
 #include <functional>
@@ -33,13 +33,16 @@ class LineReader {
   LineReader(const std::string& path, InterruptCheck onInterrupt);
   // Reads from an open descriptor, which the reader then owns.
   LineReader(int fd, InterruptCheck onInterrupt);
+  // Reads what `pull` gives: up to `size` bytes into `buffer`, 0 at the end.
+  using Pull = std::function<std::size_t(char* buffer, std::size_t size)>;
+  explicit LineReader(Pull pull);
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
   // True when no byte is left before the end of the file. May block for input.
   bool atEnd();
-  // The next line without its terminator. Reading at the end throws kErrReadPastEnd.
+  // The next line without its terminator. Reading at the end throws Fault::ReadPastEnd.
   SjisString readLine();
   // The same into `line`, whose capacity is reused. When the line outgrows
   // that capacity and its string would grow past kLookAheadBytes, it gets a
@@ -66,6 +69,7 @@ class LineReader {
   int fd_;
   InterruptCheck onInterrupt_;
   IdleHook onIdle_;
+  Pull pull_;
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
@@ -76,4 +80,4 @@ class LineReader {
 
 }  // namespace kvt
 
-#endif  // KVT_DRIVER_LINE_READER_H_
+#endif  // KVT_CONVERTER_LINE_READER_H_

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "driver/line_reader.h"
+#include "converter/line_reader.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -140,13 +140,13 @@ TEST(LineReaderTest, ReadingPastTheEndIsError62) {
   LineReader reader(dir.file("f"), {});
   EXPECT_EQ(reader.readLine(), "only");
   EXPECT_TRUE(reader.atEnd());
-  EXPECT_EQ(errorCodeOf([&] { reader.readLine(); }), kErrReadPastEnd);
+  EXPECT_EQ(errorCodeOf([&] { reader.readLine(); }), Fault::ReadPastEnd);
 }
 
 TEST(LineReaderTest, OpenFailures) {
   test::TempDir dir;
-  EXPECT_EQ(errorCodeOf([&] { LineReader(dir.file("missing"), {}); }), kErrFileNotFound);
-  EXPECT_EQ(errorCodeOf([&] { LineReader(dir.path(), {}); }), kErrBadFileName);
+  EXPECT_EQ(errorCodeOf([&] { LineReader(dir.file("missing"), {}); }), Fault::FileNotFound);
+  EXPECT_EQ(errorCodeOf([&] { LineReader(dir.path(), {}); }), Fault::BadFileName);
 }
 
 TEST(LineReaderTest, ReadsAPipeInPieces) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "driver/table_files.h"
+#include "converter/table_files.h"
 
 #include <iconv.h>
 
@@ -8,14 +8,27 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/abort_signal.h"
-#include "driver/messages.h"
 #include "text/kvt_error.h"
 #include "translate/kana_convert.h"
 
 namespace kvt {
 
 namespace {
+
+// Causes shown under the failure message of a damaged table.
+// 点字の行の後に墨字の行がありません
+constexpr std::string_view kCausePrintTextMissing =
+    "\x93_\x8E\x9A\x82\xCC\x8Ds\x82\xCC\x8C\xE3\x82\xC9\x96n\x8E\x9A\x82\xCC\x8Ds\x82\xAA\x82\xA0"
+    "\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+// UTF-8 でもシフトJISでもありません
+constexpr std::string_view kCauseNeitherUtf8NorSjis =
+    "UTF-8 \x82\xC5\x82\xE0\x83V\x83t\x83gJIS\x82\xC5\x82\xE0\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82"
+    "\xF1";
+// シフトJISとして正しくない文字があります
+constexpr std::string_view kCauseDamagedText =
+    "\x83V\x83t\x83gJIS\x82\xC6\x82\xB5\x82\xC4\x90\xB3\x82\xB5\x82\xAD\x82\xC8\x82\xA2\x95"
+    "\xB6\x8E\x9A\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7";
+
 
 // The open of an optional table file: any failure means "no such table", but
 // an abort requested while the open blocked still ends the run.
@@ -24,7 +37,7 @@ std::optional<LineReader> openOptional(const std::string& path,
   try {
     return std::optional<LineReader>(std::in_place, path, onInterrupt);
   } catch (const KvtError& e) {
-    if (e.code() == kErrAborted) throw;
+    if (e.fault() == Fault::Cancelled) throw;
     return std::nullopt;
   }
 }
@@ -36,8 +49,8 @@ void readingTable(const std::string& path, Read read) {
   try {
     read();
   } catch (KvtError& e) {
-    if (e.code() == kErrAborted) throw;
-    if (e.cause().empty() && e.code() == kErrReadPastEnd) e.because(kCausePrintTextMissing);
+    if (e.fault() == Fault::Cancelled) throw;
+    if (e.cause().empty() && e.fault() == Fault::ReadPastEnd) e.because(kCausePrintTextMissing);
     if (e.cause().empty() && e.systemError() == 0) e.because(kCauseDamagedText);
     e.concerning(path);
     throw;
@@ -110,7 +123,7 @@ void decodeTable(const std::string& path, std::vector<SjisString*>& lines) {
   }
   for (std::size_t k = 0; k < lines.size(); ++k) {
     if (!isValidSjis(*lines[k])) {
-      throw KvtError(kErrGeneral, path + " is neither UTF-8 nor Shift-JIS")
+      throw KvtError(Fault::General, path + " is neither UTF-8 nor Shift-JIS")
           .concerning(path + ":" + std::to_string(k + 1))
           .because(kCauseNeitherUtf8NorSjis);
     }
@@ -137,54 +150,64 @@ bool isBlankWord(std::string_view line) {
 
 }  // namespace
 
-void loadSymbolPairFile(const std::string& path, SymbolPairTable& table,
+bool loadSymbolPairFile(const std::string& path, SymbolPairTable& table,
                         const LineReader::InterruptCheck& onInterrupt) {
   std::optional<LineReader> file = openOptional(path, onInterrupt);
-  if (!file) return;
-  table.sourceName = path;
+  if (!file) return false;
+  loadSymbolPairs(*file, table, path);
+  file->close();
+  return true;
+}
+
+void loadSymbolPairs(LineReader& file, SymbolPairTable& table, const std::string& name) {
+  table.sourceName = name;
   const std::size_t first = table.pairs.size();
-  readingTable(path, [&] {
+  readingTable(name, [&] {
     // End of input is looked at before the pattern only: a file that stops
     // after a pattern fails on the read of its print text.
     long line = 1;
     while (table.pairs.size() < static_cast<std::size_t>(SymbolPairTable::kMaxPairs) &&
-           !file->atEnd()) {
+           !file.atEnd()) {
       SymbolPair pair;
-      pair.brailleSequence = file->readLine();
-      pair.printText = file->readLine();
+      pair.brailleSequence = file.readLine();
+      pair.printText = file.readLine();
       pair.sourceLine = line;
       line += 2;
       table.pairs.push_back(std::move(pair));
     }
-    file->close();
   });
   std::vector<SjisString*> lines;
   for (std::size_t k = first; k < table.pairs.size(); ++k) {
     lines.push_back(&table.pairs[k].brailleSequence);
     lines.push_back(&table.pairs[k].printText);
   }
-  decodeTable(path, lines);
+  decodeTable(name, lines);
 }
 
-void loadWordListFile(const std::string& path, WordList& wordList,
+bool loadWordListFile(const std::string& path, WordList& wordList,
                       const LineReader::InterruptCheck& onInterrupt) {
   std::optional<LineReader> file = openOptional(path, onInterrupt);
-  if (!file) return;
+  if (!file) return false;
+  loadWordList(*file, wordList, path);
+  file->close();
+  return true;
+}
+
+void loadWordList(LineReader& file, WordList& wordList, const std::string& name) {
   // The lines are read as they are, up to as many words as the list can
   // take, then decoded together, then converted.
   std::vector<SjisString> raw;
-  readingTable(path, [&] {
+  readingTable(name, [&] {
     std::size_t words = wordList.words.size();
-    while (words < static_cast<std::size_t>(WordList::kMaxWords) && !file->atEnd()) {
-      raw.push_back(file->readLine());
+    while (words < static_cast<std::size_t>(WordList::kMaxWords) && !file.atEnd()) {
+      raw.push_back(file.readLine());
       if (!isBlankWord(raw.back())) ++words;
     }
-    file->close();
   });
   std::vector<SjisString*> lines;
   for (SjisString& line : raw) lines.push_back(&line);
-  decodeTable(path, lines);
-  readingTable(path, [&] {
+  decodeTable(name, lines);
+  readingTable(name, [&] {
     for (const SjisString& line : raw) {
       if (wordList.words.size() >= static_cast<std::size_t>(WordList::kMaxWords)) break;
       SjisString word = toHalfKatakana(line);

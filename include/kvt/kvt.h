@@ -1,0 +1,328 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// kvt: Japanese Braille (NABCC text) to Shift-JIS print, as a library.
+//
+// Example: one line, then a whole document.
+//
+//   #include <kvt/kvt.h>
+//
+//   kvt::Options options;
+//   options.output = kvt::Options::Output::HiraganaText;
+//   kvt::Tables tables;                    // the built-in symbol pairs
+//   tables.loadSymbolPairs("KVT-B.TBL");   // optional: false when it is missing
+//   kvt::Converter converter(options, tables);
+//   std::string print = converter.translateLine("[0LRU");  // "こんにちは" in Shift-JIS
+//
+//   kvt::FileSource in("doc.brf");
+//   kvt::FileSink out("doc.TXT");
+//   converter.convert(in, out);            // throws kvt::Error on a failure
+//
+// All text is Shift-JIS bytes in std::string. A Converter is used by one thread
+// at a time; converters share nothing, so several may run on several threads.
+#ifndef KVT_KVT_H_
+#define KVT_KVT_H_
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace kvt {
+
+// Every failure of the library: what went wrong, as the program's messages
+// tell failures apart, and a detail for people (the file, the cause).
+class Error : public std::runtime_error {
+ public:
+  enum class Code {
+    BadFileNameOrNumber,
+    FileNotFound,
+    DeviceIo,
+    DiskFull,
+    ReadPastEnd,  // the input, or a table, ends where a line was needed
+    BadFileName,
+    DeviceUnavailable,
+    PermissionDenied,  // a write-protected file or medium
+    DiskNotReady,
+    General,    // any other failure
+    Cancelled,  // the cancel flag was set
+  };
+  Error(Code code, const std::string& detail, std::string subject = {}, std::string cause = {},
+        int systemError = 0)
+      : std::runtime_error(detail),
+        code_(code),
+        subject_(std::move(subject)),
+        cause_(std::move(cause)),
+        systemError_(systemError) {}
+  Code code() const { return code_; }
+  // The file and the cause; may be empty.
+  const char* detail() const { return what(); }
+  // What the failure concerns, named as the caller spelled it (a file, a
+  // table and its line, a program), when the library knows; the cause in the
+  // program's own words (Shift-JIS), and the errno value behind it (0: none).
+  const std::string& subject() const { return subject_; }
+  const std::string& cause() const { return cause_; }
+  int systemError() const { return systemError_; }
+
+ private:
+  Code code_;
+  std::string subject_;
+  std::string cause_;
+  int systemError_;
+};
+
+// The switches of a conversion.
+struct Options {
+  // What the input lines are.
+  enum class Input {
+    Nabcc,         // NABCC Braille as people write it (letters in either case)
+    PreConverted,  // NABCC Braille that an editor-file converter wrote
+    Kana,          // kana text: translated as kana, not as Braille cells
+    Print,         // print text: copied, only ruled lines emptied
+  };
+  // What is written.
+  enum class Output {
+    Ichitaro,      // the batch-input document: full-width text and two side files
+    HiraganaText,  // full-width hiragana text
+    HalfKatakana,  // half-width katakana text
+  };
+  // Which full-width characters become half-width in full-width output.
+  enum class HalfWidth { None, DigitsOnly, AlphanumericsAndSymbols };
+
+  Input input = Input::Nabcc;
+  Output output = Output::Ichitaro;
+  HalfWidth halfWidth = HalfWidth::None;
+  bool directConversion = false;  // no orthography rules, no right trim
+  bool cutSpaces = false;         // the space cut on every written line
+};
+
+// The symbol pairs and the katakana word list. A new Tables holds the
+// built-in symbol pairs; loaded pairs come after them.
+class Tables {
+ public:
+  Tables();
+  ~Tables();
+  Tables(const Tables& other);
+  Tables& operator=(const Tables& other);
+
+  // A pair table: lines in pairs, a Braille sequence, then its print text.
+  // Returns false, loading nothing, when the file cannot be opened; a file that
+  // ends after a sequence throws Error (ReadPastEnd).
+  bool loadSymbolPairs(const std::string& path, const std::atomic<bool>* cancel = nullptr);
+  void loadSymbolPairs(std::istream& in);
+  // A word list: one word a line, in any kana form, kept in katakana.
+  bool loadWordList(const std::string& path, const std::atomic<bool>* cancel = nullptr);
+  void loadWordList(std::istream& in);
+
+  struct Data;
+
+ private:
+  friend class Converter;
+  std::unique_ptr<Data> data_;
+};
+
+// Where a document's lines come from. readLine gives the next line without
+// its line end, false at the end of the input.
+class LineSource {
+ public:
+  virtual ~LineSource() = default;
+  virtual bool readLine(std::string& line) = 0;
+  // What the converter wants done while the source waits for input that has
+  // not come yet (a pipe, a terminal): `idle` once before such a wait, to write
+  // what is ready; `check` before each wait, which throws to abandon the read.
+  // A source that never waits may ignore them.
+  virtual void setWaitHooks(std::function<void()> idle, std::function<void()> check) {
+    (void)idle;
+    (void)check;
+  }
+};
+
+// Lines of a file, a descriptor, a stream or bytes in memory, cut at CR LF or
+// CR; NUL bytes are dropped and 0x1A ends the input.
+class TextSource : public LineSource {
+ public:
+  ~TextSource() override;
+  bool readLine(std::string& line) override;
+  void setWaitHooks(std::function<void()> idle, std::function<void()> check) override;
+  struct Reader;
+
+ protected:
+  TextSource();
+  std::unique_ptr<Reader> reader_;
+  std::function<void()> check_;
+};
+
+class FileSource : public TextSource {
+ public:
+  // Opens the file at once; a failure throws Error. An open that blocks (a
+  // FIFO without a writer) gives up when `cancel` is set.
+  explicit FileSource(const std::string& path, const std::atomic<bool>* cancel = nullptr);
+  // Reads an open descriptor (standard input) and closes it at the end.
+  explicit FileSource(int fd);
+};
+
+class StreamSource : public TextSource {
+ public:
+  explicit StreamSource(std::istream& in);
+};
+
+class MemorySource : public TextSource {
+ public:
+  // The bytes must outlive the source.
+  explicit MemorySource(std::string_view bytes);
+};
+
+// Where a document's output goes. writeLine gets each written line without its
+// line end (CR LF), in order. After the last line, endText; then, for the
+// batch-input document only, the side files' bytes: writeAttributes with the
+// attribute records (in one or more pieces), then writeControl with the
+// control block. After a failure nothing more is called.
+class LineSink {
+ public:
+  virtual ~LineSink() = default;
+  virtual void writeLine(std::string_view line) = 0;
+  // A sink that takes several lines at once, each followed by CR LF, says so
+  // here; it is then given runs of lines through writeText, as well as single
+  // ones through writeLine. Meant for long documents written to plain text.
+  virtual bool takesText() const { return false; }
+  virtual void writeText(std::string_view lines) { (void)lines; }
+  virtual void endText() {}
+  virtual void writeAttributes(std::string_view records) { (void)records; }
+  virtual void writeControl(std::string_view block) { (void)block; }
+};
+
+// The document as files: the text, each line followed by CR LF and the whole
+// by the byte 0x1A (unless `endOfFileByte` is false), and for the batch-input
+// document the side files `sideFileBase` + ".ATR" and ".CTL". The text file is
+// created at once (an existing one is replaced), the side files after the text.
+// On a failure the files stay as they stand.
+class FileSink : public LineSink {
+ public:
+  // An open that blocks (a FIFO without a reader) gives up when `cancel` is set.
+  explicit FileSink(const std::string& path, const std::string& sideFileBase = {},
+                    bool endOfFileByte = true, const std::atomic<bool>* cancel = nullptr);
+  // The text alone, without the byte 0x1A, to an open descriptor (standard
+  // output), which it then owns; `name` is what failures name.
+  FileSink(int fd, const std::string& name);
+  ~FileSink() override;
+  void writeLine(std::string_view line) override;
+  bool takesText() const override { return true; }
+  void writeText(std::string_view lines) override;
+  void endText() override;
+  void writeAttributes(std::string_view records) override;
+  void writeControl(std::string_view block) override;
+  struct Files;
+
+ private:
+  std::unique_ptr<Files> files_;
+};
+
+// The text to a stream, each line followed by CR LF, no 0x1A; no side files.
+class StreamSink : public LineSink {
+ public:
+  explicit StreamSink(std::ostream& out) : out_(out) {}
+  void writeLine(std::string_view line) override;
+  bool takesText() const override { return true; }
+  void writeText(std::string_view lines) override;
+
+ private:
+  std::ostream& out_;
+};
+
+// The whole document in memory.
+class MemorySink : public LineSink {
+ public:
+  std::string text;        // each line followed by CR LF
+  std::string attributes;  // the batch-input document's side files
+  std::string control;
+  void writeLine(std::string_view line) override;
+  bool takesText() const override { return true; }
+  void writeText(std::string_view lines) override { text += lines; }
+  void writeAttributes(std::string_view records) override { attributes += records; }
+  void writeControl(std::string_view block) override { control = block; }
+};
+
+// A place in the input that a proofreader should look at.
+struct DoubtfulSpot {
+  enum class Kind {
+    BlankLineDropped,  // a third or later consecutive empty translated line
+  };
+  std::uint64_t inputLine = 0;  // from 1
+  std::size_t firstByte = 0;    // the cells concerned: [firstByte, endByte) of the line
+  std::size_t endByte = 0;
+  Kind kind = Kind::BlankLineDropped;
+  std::string action;  // what was done, for people
+};
+
+// Told what happens during a document's conversion, on the converting thread.
+class Observer {
+ public:
+  virtual ~Observer() = default;
+  virtual void doubtfulSpot(const DoubtfulSpot& spot) { (void)spot; }
+  // Output line `outputLine` (from 1) was made of the input lines
+  // firstInputLine to lastInputLine (more than one when lines were joined).
+  virtual void lineWritten(std::uint64_t outputLine, std::uint64_t firstInputLine,
+                           std::uint64_t lastInputLine) {
+    (void)outputLine;
+    (void)firstInputLine;
+    (void)lastInputLine;
+  }
+  // Input lines and their bytes (line ends not counted) done so far; now and
+  // then, and once at the end.
+  virtual void progress(std::uint64_t lines, std::uint64_t bytes) {
+    (void)lines;
+    (void)bytes;
+  }
+};
+
+// What a document's conversion did.
+struct Summary {
+  std::uint64_t inputLines = 0;
+  std::uint64_t outputLines = 0;
+};
+
+class Converter {
+ public:
+  // The tables are copied.
+  Converter(const Options& options, const Tables& tables);
+  ~Converter();
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // One line's print text as a text output would hold it (the batch-input
+  // shaping, which only turns tabs into spaces, is left out). The carry of an
+  // open foreign-language quotation goes on to the next line.
+  std::string translateLine(std::string_view line);
+  // Forgets the carry of translateLine.
+  void reset();
+
+  // Converts a whole document: continuation lines are joined, at most two
+  // consecutive empty translated lines are written. It starts afresh (the
+  // carry of translateLine is not used). A document without a single line is
+  // a ReadPastEnd failure. Throws Error; the sink has then had what was
+  // written before the failure.
+  Summary convert(LineSource& source, LineSink& sink);
+
+  // Both optional; they must outlive the conversions.
+  void setObserver(Observer* observer);
+  // Checked between lines: once it is set, the conversion stops with Error
+  // (Cancelled). It may be set from any thread, or from a signal handler.
+  void setCancelFlag(const std::atomic<bool>* cancel);
+  // Threads that translate beside the calling one, once a document has
+  // proved long; 0 keeps every line on the calling thread. The output does
+  // not depend on it. By default, what the machine offers.
+  void setWorkerThreads(int workers);
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace kvt
+
+#endif  // KVT_KVT_H_

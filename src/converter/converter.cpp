@@ -1,0 +1,377 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The public Converter: one line, or a whole document from a line source to a
+// line sink.
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "converter/line_pipeline.h"
+#include "converter/line_work.h"
+#include "converter/public_error.h"
+#include "converter/settings.h"
+#include "converter/tables_data.h"
+#include "input/line_cleanup.h"
+#include "kvt/kvt.h"
+#include "output/attribute_run_list.h"
+#include "output/ichitaro_files.h"
+#include "output/line_shaping.h"
+#include "text/kvt_error.h"
+#include "text/line_buffer.h"
+#include "translate/code_tables.h"
+#include "translate/space_cut.h"
+
+namespace kvt {
+
+namespace {
+
+// Indented lines of 4 to 12 bytes of white space take continuation lines.
+constexpr long kMinJoinIndent = 4;
+constexpr long kMaxJoinIndent = 12;
+// At most this many consecutive empty translated lines are written.
+constexpr long kMaxBlankLines = 2;
+// The observer hears of progress after about this many input bytes.
+constexpr std::uint64_t kProgressBytes = 256 * 1024;
+
+OutputMode outputMode(Options::Output output) {
+  switch (output) {
+    case Options::Output::Ichitaro:
+      return OutputMode::Ichitaro;
+    case Options::Output::HiraganaText:
+      return OutputMode::HiraganaText;
+    case Options::Output::HalfKatakana:
+      return OutputMode::HalfKatakana;
+  }
+  return OutputMode::Ichitaro;
+}
+
+HalfWidthMode halfWidthMode(Options::HalfWidth halfWidth) {
+  switch (halfWidth) {
+    case Options::HalfWidth::None:
+      return HalfWidthMode::None;
+    case Options::HalfWidth::DigitsOnly:
+      return HalfWidthMode::DigitsOnly;
+    case Options::HalfWidth::AlphanumericsAndSymbols:
+      return HalfWidthMode::AlphanumericsAndSymbols;
+  }
+  return HalfWidthMode::None;
+}
+
+InputKind inputKind(Options::Input input) {
+  switch (input) {
+    case Options::Input::Nabcc:
+      return InputKind::Nabcc;  // its letters are folded to cells
+    case Options::Input::PreConverted:
+    case Options::Input::Kana:
+      return InputKind::Convert;
+    case Options::Input::Print:
+      return InputKind::Print;
+  }
+  return InputKind::Nabcc;
+}
+
+ConversionSettings settingsOf(const Options& options) {
+  ConversionSettings settings;
+  settings.inputKind = inputKind(options.input);
+  settings.outputMode = outputMode(options.output);
+  settings.halfWidthMode = halfWidthMode(options.halfWidth);
+  settings.kanaInput = options.input == Options::Input::Kana;
+  settings.directConversion = options.directConversion;
+  settings.cutSpaces = options.cutSpaces;
+  return settings;
+}
+
+}  // namespace
+
+struct Converter::State {
+  State(const Options& opts, const Tables::Data& tables)
+      : options(opts),
+        settings(settingsOf(opts)),
+        pairs(tables.pairs),
+        words(tables.words),
+        // Half-width katakana output has no Greek letters.
+        greekCellOrder(settings.outputMode == OutputMode::HalfKatakana ? "" : kGreekCellOrder),
+        lineWork(settings, pairs, words, greekCellOrder) {}
+
+  void checkCancel() const {
+    if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+      throw KvtError(Fault::Cancelled, "cancelled");
+    }
+  }
+  bool translated() const { return options.input != Options::Input::Print; }
+  // A copied line: only ruled lines are emptied, then the space cut.
+  void copy(SjisString& line) const {
+    if (isRuledLine(line)) line.clear();
+    if (settings.cutSpaces) applySpaceCut(line, settings.outputMode);
+  }
+
+  const Options options;
+  const ConversionSettings settings;
+  const SymbolPairTable pairs;
+  const WordList words;
+  const std::string_view greekCellOrder;
+  LineWork lineWork;
+  bool lineCarry = false;  // translateLine's
+  SjisString scratch;
+  SjisString translation;
+  Observer* observer = nullptr;
+  const std::atomic<bool>* cancel = nullptr;
+  int workers = workerThreadsForThisMachine();
+};
+
+namespace {
+
+// One document's conversion.
+class DocumentRun {
+ public:
+  DocumentRun(Converter::State& state, LineSource& source, LineSink& sink)
+      : state_(state), source_(source), sink_(sink) {}
+
+  Summary run();
+
+ private:
+  bool read(SjisString& line);
+  bool readClean(SjisString& line);
+  // Joins the continuation lines of state_'s heading; returns whether the
+  // input ended meanwhile.
+  bool joinContinuationLines(SjisString& line, bool& ruledChecked, LineSpan& span);
+  void deliver(SjisString& line, bool empty, const LineSpan& span);
+  // A batch's line with its line end, for a sink that takes runs of lines:
+  // neighbouring lines go out together.
+  void deliverText(std::string_view lineAndEnd, bool empty, const LineSpan& span);
+  void writePending();
+  bool keep(bool empty, const LineSpan& span);
+  void write(SjisString& line, const LineSpan& span);
+  void progress(const LineSpan& span);
+  void finish();
+
+  Converter::State& state_;
+  LineSource& source_;
+  LineSink& sink_;
+  Observer* const observer_ = state_.observer;
+  bool carry_ = false;
+  long blankLineRun_ = 0;
+  std::uint64_t linesRead_ = 0;
+  std::uint64_t linesDone_ = 0;
+  std::uint64_t bytesDone_ = 0;
+  std::uint64_t nextProgress_ = kProgressBytes;
+  Summary summary_;
+  AttributeRunList runList_;
+  SjisString line_;
+  SjisString lookahead_;
+  bool lookaheadPending_ = false;
+  const char* pendingStart_ = nullptr;
+  std::size_t pendingSize_ = 0;
+};
+
+bool DocumentRun::read(SjisString& line) {
+  if (!source_.readLine(line)) return false;
+  ++linesRead_;
+  return true;
+}
+
+// The next line, emptied when it is a ruled line (clearRuledLine).
+bool DocumentRun::readClean(SjisString& line) {
+  if (!read(line)) return false;
+  if (isRuledLine(line)) line.clear();
+  return true;
+}
+
+Summary DocumentRun::run() {
+  LinePipeline::Limits limits;
+  limits.workers = state_.workers;
+  LinePipeline::TextDelivery textDelivery;
+  if (state_.settings.outputMode != OutputMode::Ichitaro && sink_.takesText()) {
+    textDelivery.line = [this](std::string_view text, bool empty, const LineSpan& span) {
+      deliverText(text, empty, span);
+    };
+    textDelivery.batchEnd = [this] { writePending(); };
+  }
+  LinePipeline pipeline(
+      state_.settings, state_.pairs, state_.words, state_.greekCellOrder, carry_,
+      [this](SjisString& line, bool empty, const LineSpan& span) { deliver(line, empty, span); },
+      limits, std::move(textDelivery));
+  const bool translated = state_.translated();
+  // Lines of a slow input are written as they come.
+  source_.setWaitHooks([&pipeline] { pipeline.handOut(); }, [this] { state_.checkCancel(); });
+  struct HookGuard {
+    LineSource& source;
+    ~HookGuard() { source.setWaitHooks(nullptr, nullptr); }
+  } hookGuard{source_};
+  try {
+    state_.checkCancel();
+    if (!read(line_)) throw KvtError(Fault::ReadPastEnd, "the input has no line");
+    std::uint64_t number = linesRead_;  // of line_
+    bool ruledChecked = false;
+    for (;;) {
+      state_.checkCancel();
+      LineSpan span{number, number, line_.size()};
+      bool ended = false;
+      if (translated) {
+        // The ruled-line test is left to the pipeline unless joining needs it.
+        ended = joinContinuationLines(line_, ruledChecked, span);
+        pipeline.push(line_, ruledChecked, span);
+      } else {
+        state_.copy(line_);
+        write(line_, span);
+        progress(span);
+      }
+      // A long line's buffer is not kept for the next line.
+      clearLineBuffer(line_);
+      if (lookaheadPending_) {
+        // The look-ahead line, already checked for a rule, is taken by a swap.
+        std::swap(line_, lookahead_);
+        lookahead_.clear();
+        lookaheadPending_ = false;
+        number = span.lastLine + 1;
+        ruledChecked = true;
+        continue;
+      }
+      if (ended || !read(line_)) break;
+      number = linesRead_;
+      ruledChecked = false;
+    }
+    pipeline.flush();
+  } catch (...) {
+    // What was read before a failure or a cancel is written, as it would have
+    // been line by line; nothing is after a failure of the pipeline itself.
+    pipeline.flush();
+    throw;
+  }
+  finish();
+  return summary_;
+}
+
+// A heading indented by 4 to 12 takes the lines after it that are indented 2 or
+// 4 deeper than it; the first other line is kept as the next line to process.
+// A heading is first emptied if it is a ruled line, which it then marks checked.
+bool DocumentRun::joinContinuationLines(SjisString& line, bool& ruledChecked, LineSpan& span) {
+  const long indent = indentation(line);
+  if (indent < kMinJoinIndent || indent > kMaxJoinIndent) return false;
+  if (!ruledChecked) {
+    ruledChecked = true;
+    if (isRuledLine(line)) {
+      line.clear();
+      return false;
+    }
+  }
+  for (;;) {
+    state_.checkCancel();
+    if (!readClean(lookahead_)) return true;
+    const long deeper = indentation(lookahead_) - indent;
+    if (deeper != 2 && deeper != 4) {
+      lookaheadPending_ = true;
+      return false;
+    }
+    ++span.lastLine;
+    span.bytes += lookahead_.size();
+    line.append(static_cast<std::size_t>(deeper / 2), ' ');
+    line += trimLeftView(lookahead_);
+    lookahead_.clear();
+  }
+}
+
+// A translated line, through the blank-line limit.
+void DocumentRun::deliver(SjisString& line, bool empty, const LineSpan& span) {
+  writePending();
+  if (keep(empty, span)) write(line, span);
+  progress(span);
+}
+
+void DocumentRun::deliverText(std::string_view lineAndEnd, bool empty, const LineSpan& span) {
+  if (keep(empty, span)) {
+    if (pendingSize_ == 0 || pendingStart_ + pendingSize_ != lineAndEnd.data()) {
+      writePending();
+      pendingStart_ = lineAndEnd.data();
+    }
+    pendingSize_ += lineAndEnd.size();
+    ++summary_.outputLines;
+    if (observer_ != nullptr) {
+      observer_->lineWritten(summary_.outputLines, span.firstLine, span.lastLine);
+    }
+  }
+  progress(span);
+}
+
+void DocumentRun::writePending() {
+  if (pendingSize_ == 0) return;
+  const std::string_view text(pendingStart_, pendingSize_);
+  pendingSize_ = 0;
+  sink_.writeText(text);
+}
+
+// The blank-line limit: whether a translated line is written.
+bool DocumentRun::keep(bool empty, const LineSpan& span) {
+  blankLineRun_ = empty ? blankLineRun_ + 1 : 0;
+  if (blankLineRun_ <= kMaxBlankLines) return true;
+  if (observer_ != nullptr) {
+    DoubtfulSpot spot;
+    spot.inputLine = span.firstLine;
+    spot.kind = DoubtfulSpot::Kind::BlankLineDropped;
+    spot.action = "dropped";
+    observer_->doubtfulSpot(spot);
+  }
+  return false;
+}
+
+void DocumentRun::write(SjisString& line, const LineSpan& span) {
+  if (state_.settings.outputMode == OutputMode::Ichitaro) shapeOutputLine(line, runList_);
+  sink_.writeLine(line);
+  ++summary_.outputLines;
+  if (observer_ != nullptr) observer_->lineWritten(summary_.outputLines, span.firstLine, span.lastLine);
+}
+
+void DocumentRun::progress(const LineSpan& span) {
+  linesDone_ = span.lastLine;
+  bytesDone_ += span.bytes;
+  if (observer_ != nullptr && bytesDone_ >= nextProgress_) {
+    nextProgress_ = bytesDone_ + kProgressBytes;
+    observer_->progress(linesDone_, bytesDone_);
+  }
+}
+
+void DocumentRun::finish() {
+  state_.checkCancel();
+  summary_.inputLines = linesRead_;
+  if (observer_ != nullptr) observer_->progress(linesDone_, bytesDone_);
+  sink_.endText();
+  if (state_.settings.outputMode == OutputMode::Ichitaro) {
+    runList_.readRecords([this](std::string_view records) { sink_.writeAttributes(records); });
+    sink_.writeControl(controlBlock(buildControlTemplate(), runList_.textLength()));
+  }
+}
+
+}  // namespace
+
+Converter::Converter(const Options& options, const Tables& tables)
+    : state_(std::make_unique<State>(options, *tables.data_)) {}
+
+Converter::~Converter() = default;
+
+std::string Converter::translateLine(std::string_view line) {
+  return asPublicErrors([&] {
+    State& s = *state_;
+    s.scratch.assign(line);
+    if (!s.translated()) {
+      s.copy(s.scratch);
+      return std::string(s.scratch);
+    }
+    s.lineWork.prepare(s.scratch, false);
+    s.lineWork.translate(s.scratch, s.lineCarry, s.translation);
+    return std::string(s.translation);
+  });
+}
+
+void Converter::reset() { state_->lineCarry = 0; }
+
+Summary Converter::convert(LineSource& source, LineSink& sink) {
+  return asPublicErrors([&] {
+    DocumentRun run(*state_, source, sink);
+    return run.run();
+  });
+}
+
+void Converter::setObserver(Observer* observer) { state_->observer = observer; }
+void Converter::setCancelFlag(const std::atomic<bool>* cancel) { state_->cancel = cancel; }
+void Converter::setWorkerThreads(int workers) { state_->workers = workers < 0 ? 0 : workers; }
+
+}  // namespace kvt

@@ -1,0 +1,231 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The public API as a program uses it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e_support.h"
+#include "kvt/kvt.h"
+#include "unit_support.h"
+
+namespace kvt {
+namespace {
+
+// The example at the top of kvt.h, exactly as written there (checked below).
+void headerExample(std::string& printOut) {
+  // clang-format off
+  kvt::Options options;
+  options.output = kvt::Options::Output::HiraganaText;
+  kvt::Tables tables;                    // the built-in symbol pairs
+  tables.loadSymbolPairs("KVT-B.TBL");   // optional: false when it is missing
+  kvt::Converter converter(options, tables);
+  std::string print = converter.translateLine("[0LRU");  // "こんにちは" in Shift-JIS
+
+  kvt::FileSource in("doc.brf");
+  kvt::FileSink out("doc.TXT");
+  converter.convert(in, out);            // throws kvt::Error on a failure
+  // clang-format on
+  printOut = print;
+}
+
+TEST(ConverterTest, HeaderExample) {
+  // The example in the header is the code above, line for line.
+  const std::string header = test::readFile(test::sourcePath("include/kvt/kvt.h"));
+  const std::string self = test::readFile(test::sourcePath("src/converter/converter_test.cpp"));
+  std::istringstream lines(header);
+  std::string line;
+  std::string example;
+  bool inExample = false;
+  while (std::getline(lines, line)) {
+    if (line == "//   #include <kvt/kvt.h>") {
+      inExample = true;
+      std::getline(lines, line);  // the blank line after it
+      continue;
+    }
+    if (!inExample) continue;
+    if (line == "//") {
+      example += "\n";
+      continue;
+    }
+    if (line.rfind("//   ", 0) != 0) break;
+    example += "  " + line.substr(5) + "\n";
+  }
+  while (example.size() > 1 && example.substr(example.size() - 2) == "\n\n") example.pop_back();
+  ASSERT_FALSE(example.empty());
+  EXPECT_NE(self.find("  // clang-format off\n" + example + "  // clang-format on\n"),
+            std::string::npos)
+      << example;
+
+  test::TempDir dir;
+  test::ScopedChdir here(dir.path());
+  dir.write("doc.brf", "[0LRU\r\n");
+  std::string print;
+  headerExample(print);
+  EXPECT_EQ(print, test::sjis("こんにちは"));
+  EXPECT_EQ(dir.read("doc.TXT"), test::sjis("こんにちは\r\n\x1A"));
+}
+
+// What a document's conversion told its observer.
+struct Recorder : Observer {
+  std::vector<DoubtfulSpot> spots;
+  std::vector<std::vector<std::uint64_t>> written;  // output line, first and last input line
+  std::uint64_t lines = 0, bytes = 0;
+  std::atomic<bool>* cancelAtLine = nullptr;
+  std::uint64_t cancelAt = 0;
+
+  void doubtfulSpot(const DoubtfulSpot& spot) override { spots.push_back(spot); }
+  void lineWritten(std::uint64_t out, std::uint64_t first, std::uint64_t last) override {
+    written.push_back({out, first, last});
+    if (cancelAtLine != nullptr && out == cancelAt) cancelAtLine->store(true);
+  }
+  void progress(std::uint64_t l, std::uint64_t b) override {
+    lines = l;
+    bytes = b;
+  }
+};
+
+Options hiragana() {
+  Options options;
+  options.output = Options::Output::HiraganaText;
+  return options;
+}
+
+TEST(ConverterTest, ObserverHearsSpotsLinesAndProgress) {
+  // A heading indented by 6 takes the line indented by 8; five empty lines
+  // keep two.
+  const std::string document = "      A\r\n        B\r\nC\r\n\r\n\r\n\r\n\r\n\r\nD\r\n";
+  Converter converter(hiragana(), Tables());
+  Recorder recorder;
+  converter.setObserver(&recorder);
+  MemorySource source(document);
+  MemorySink sink;
+  const Summary summary = converter.convert(source, sink);
+  EXPECT_EQ(sink.text, test::sjis("　　　　　　あ　い\r\nう\r\n\r\n\r\nる\r\n"));
+  EXPECT_EQ(summary.inputLines, 9u);
+  EXPECT_EQ(summary.outputLines, 5u);
+  const std::vector<std::vector<std::uint64_t>> expected = {
+      {1, 1, 2}, {2, 3, 3}, {3, 4, 4}, {4, 5, 5}, {5, 9, 9}};
+  EXPECT_EQ(recorder.written, expected);
+  ASSERT_EQ(recorder.spots.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(recorder.spots[i].inputLine, 6 + i);
+    EXPECT_EQ(recorder.spots[i].kind, DoubtfulSpot::Kind::BlankLineDropped);
+  }
+  EXPECT_EQ(recorder.lines, 9u);
+  EXPECT_EQ(recorder.bytes, 18u);  // line ends not counted
+}
+
+TEST(ConverterTest, TranslateLineKeepsTheCarry) {
+  Converter converter(hiragana(), Tables());
+  // A foreign quotation opened on one line goes on on the next.
+  EXPECT_EQ(converter.translateLine("*8A"), test::sjis("かａ"));
+  EXPECT_EQ(converter.translateLine("B"), test::sjis("ｂ"));
+  converter.reset();
+  EXPECT_EQ(converter.translateLine("B"), test::sjis("い"));
+}
+
+TEST(ConverterTest, Errors) {
+  test::TempDir dir;
+  const auto failure = [](const auto& action) -> std::pair<Error::Code, std::string> {
+    try {
+      action();
+    } catch (const Error& e) {
+      return {e.code(), e.detail()};
+    }
+    return {Error::Code::General, "no failure"};
+  };
+  Converter converter(hiragana(), Tables());
+  MemorySink sink;
+  const auto missing = failure([&] { FileSource in(dir.file("missing.brf")); });
+  EXPECT_EQ(missing.first, Error::Code::FileNotFound);
+  EXPECT_NE(missing.second.find("missing.brf"), std::string::npos) << missing.second;
+  const auto empty = failure([&] {
+    MemorySource in("");
+    converter.convert(in, sink);
+  });
+  EXPECT_EQ(empty.first, Error::Code::ReadPastEnd);
+  const auto shortTable = failure([&] {
+    std::istringstream table("ABC\r\n");
+    Tables tables;
+    tables.loadSymbolPairs(table);
+  });
+  EXPECT_EQ(shortTable.first, Error::Code::ReadPastEnd);
+  const auto kana = failure([&] {
+    Options options = hiragana();
+    options.input = Options::Input::Kana;
+    Converter kanaConverter(options, Tables());
+    MemorySource in("\x82\x20\xBA\r\n");  // a lead byte without its trail byte
+    kanaConverter.convert(in, sink);
+  });
+  EXPECT_EQ(kana.first, Error::Code::General);
+  EXPECT_FALSE(Tables().loadWordList(dir.file("none.tbl")));
+}
+
+TEST(ConverterTest, Cancel) {
+  std::string document;
+  for (int i = 0; i < 100; ++i) document += "KA\r\n";
+  for (std::uint64_t cancelAt : {0, 10}) {
+    std::atomic<bool> cancel{cancelAt == 0};
+    Converter converter(hiragana(), Tables());
+    converter.setCancelFlag(&cancel);
+    Recorder recorder;
+    recorder.cancelAtLine = &cancel;
+    recorder.cancelAt = cancelAt;
+    converter.setObserver(&recorder);
+    MemorySource source(document);
+    MemorySink sink;
+    try {
+      converter.convert(source, sink);
+      ADD_FAILURE() << "not cancelled";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.code(), Error::Code::Cancelled);
+    }
+    // The lines before the cancel are written; no line after.
+    EXPECT_EQ(recorder.written.size(), cancelAt);
+  }
+}
+
+// Documents long enough for worker threads, on two converters at once: each
+// writes what it writes alone on one thread.
+TEST(ConverterTest, TwoConvertersOnTwoThreads) {
+  std::string document;
+  const char* const kLines[] = {"[0LRU", "*8A", "B 0*", "", "      AB", "        CD", "#AB 99 "};
+  while (document.size() < 1536 * 1024) {  // past the 1 MiB before the threads start
+    for (const char* line : kLines) (document += line) += "\r\n";
+  }
+  Options katakana;
+  katakana.output = Options::Output::HalfKatakana;
+  const Options forms[2] = {hiragana(), katakana};
+  std::string alone[2];
+  for (int k = 0; k < 2; ++k) {
+    Converter converter(forms[k], Tables());
+    converter.setWorkerThreads(0);
+    MemorySource source(document);
+    MemorySink sink;
+    converter.convert(source, sink);
+    alone[k] = sink.text;
+  }
+  std::string together[2];
+  std::vector<std::thread> threads;
+  for (int k = 0; k < 2; ++k) {
+    threads.emplace_back([&, k] {
+      Converter converter(forms[k], Tables());
+      converter.setWorkerThreads(2);
+      MemorySource source(document);
+      MemorySink sink;
+      converter.convert(source, sink);
+      together[k] = sink.text;
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_NE(alone[0], alone[1]);
+  for (int k = 0; k < 2; ++k) EXPECT_TRUE(together[k] == alone[k]) << k;
+}
+
+}  // namespace
+}  // namespace kvt

@@ -1,0 +1,292 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "converter/line_pipeline.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <csignal>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+#include "text/line_buffer.h"
+
+namespace kvt {
+
+namespace {
+
+// More workers than this gain little: the calling thread is then the slower
+// end, and the batches out at once would take more memory.
+constexpr int kMaxWorkers = 12;
+
+}  // namespace
+
+int workerThreadsForThisMachine() {
+  int cores = 0;
+#ifdef __linux__
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
+#endif
+  if (cores <= 0) cores = static_cast<int>(std::thread::hardware_concurrency());
+  if (cores <= 1) return 0;
+  return cores < kMaxWorkers ? cores : kMaxWorkers;
+}
+
+std::string_view LinePipeline::Batch::line(std::size_t i) const {
+  const std::size_t start = i == 0 ? 0 : inputEnds[i - 1];
+  return std::string_view(input).substr(start, inputEnds[i] - start);
+}
+
+void LinePipeline::Batch::reset() {
+  input.clear();
+  inputEnds.clear();
+  ruledChecked.clear();
+  spans.clear();
+  output.clear();
+  outputEnds.clear();
+  empty.clear();
+  prepared = 0;
+  translated = 0;
+  error = nullptr;
+  done = false;
+}
+
+LinePipeline::LinePipeline(const ConversionSettings& settings, const SymbolPairTable& pairTable,
+                           const WordList& wordList, std::string_view greekCellOrder,
+                           bool& foreignQuoteCarry, Deliver deliver, Limits limits,
+                           TextDelivery textDelivery)
+    : settings_(settings),
+      pairTable_(pairTable),
+      wordList_(wordList),
+      greekCellOrder_(greekCellOrder),
+      limits_(limits),
+      carry_(foreignQuoteCarry),
+      deliver_(std::move(deliver)),
+      textDelivery_(std::move(textDelivery)),
+      inlineWork_(settings, pairTable, wordList, greekCellOrder) {}
+
+LinePipeline::~LinePipeline() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  workAvailable_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void LinePipeline::push(SjisString& line, bool ruledChecked, const LineSpan& span) {
+  if (failed_) return;
+  try {
+    pushedBytes_ += line.size();
+    if (!threaded_ && limits_.workers > 0 && pushedBytes_ >= limits_.startBytes) threaded_ = true;
+    if (!threaded_ || line.size() > limits_.longLineBytes) {
+      // A long line gains nothing from the batches and would only be held
+      // longer; it is done here, after every line before it.
+      if (threaded_) flush();
+      doInline(line, ruledChecked, span);
+      return;
+    }
+    if (!current_) current_ = freshBatch();
+    Batch& batch = *current_;
+    batch.input += line;
+    batch.inputEnds.push_back(batch.input.size());
+    batch.ruledChecked.push_back(ruledChecked);
+    batch.spans.push_back(span);
+    line.clear();
+    if (batch.input.size() >= limits_.batchBytes || batch.lines() >= limits_.batchLines) {
+      submitCurrent();
+      // Bounded memory: at most two batches per worker are out at once.
+      deliverDone(2 * threads_.size() - 1);
+    }
+  } catch (...) {
+    failed_ = true;
+    throw;
+  }
+}
+
+void LinePipeline::flush() {
+  if (failed_) return;
+  try {
+    if (current_ && current_->lines() > 0) submitCurrent();
+    deliverDone(0);
+  } catch (...) {
+    failed_ = true;
+    throw;
+  }
+}
+
+void LinePipeline::handOut() {
+  if (failed_) return;
+  try {
+    if (current_ && current_->lines() > 0) submitCurrent();
+    deliverDone(std::numeric_limits<std::size_t>::max());
+  } catch (...) {
+    failed_ = true;
+    throw;
+  }
+}
+
+void LinePipeline::doInline(SjisString& line, bool ruledChecked, const LineSpan& span) {
+  const bool empty =
+      inlineWork_.prepareAndTranslateTaking(line, ruledChecked, carry_, inlineOutput_);
+  deliver_(inlineOutput_, empty, span);
+  clearLineBuffer(inlineOutput_);
+}
+
+std::unique_ptr<LinePipeline::Batch> LinePipeline::freshBatch() {
+  if (spare_.empty()) return std::make_unique<Batch>();
+  std::unique_ptr<Batch> batch = std::move(spare_.back());
+  spare_.pop_back();
+  batch->reset();
+  return batch;
+}
+
+void LinePipeline::recycle(std::unique_ptr<Batch> batch) {
+  // A batch keeps its buffers unless a long line has grown them.
+  const std::size_t kept = 4 * limits_.batchBytes;
+  clearLineBuffer(batch->input, kept);
+  clearLineBuffer(batch->output, 2 * kept);
+  spare_.push_back(std::move(batch));
+}
+
+void LinePipeline::startWorkers() {
+  // The workers leave SIGINT to the calling thread, whose blocking reads and
+  // waits it must interrupt.
+  sigset_t blocked, previous;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+  try {
+    for (int k = 0; k < limits_.workers; ++k) threads_.emplace_back([this] { workerLoop(); });
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for; with none, the lines are done here.
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void LinePipeline::submitCurrent() {
+  if (threads_.empty()) startWorkers();
+  std::unique_ptr<Batch> batch = std::move(current_);
+  if (threads_.empty()) {
+    // No thread could be started: the batch is done here.
+    threaded_ = false;
+    limits_.workers = 0;
+    deliverBatch(*batch);
+    recycle(std::move(batch));
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    toDo_.push_back(batch.get());
+    inFlight_.push_back(std::move(batch));
+  }
+  workAvailable_.notify_one();
+}
+
+void LinePipeline::deliverDone(std::size_t keepOut) {
+  for (;;) {
+    std::unique_ptr<Batch> batch;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (inFlight_.empty()) return;
+      if (inFlight_.size() > keepOut) {
+        batchDone_.wait(lock, [this] { return inFlight_.front()->done; });
+      } else if (!inFlight_.front()->done) {
+        return;
+      }
+      batch = std::move(inFlight_.front());
+      inFlight_.pop_front();
+    }
+    deliverBatch(*batch);
+    recycle(std::move(batch));
+  }
+}
+
+void LinePipeline::workerLoop() {
+  // Made with the first batch, and kept with their capacity.
+  std::unique_ptr<LineWork> lineWork;
+  SjisString scratch;
+  SjisString translation;
+  for (;;) {
+    Batch* batch;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      workAvailable_.wait(lock, [this] { return stopping_ || !toDo_.empty(); });
+      if (stopping_) return;
+      batch = toDo_.front();
+      toDo_.pop_front();
+    }
+    work(lineWork, scratch, translation, *batch);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      batch->done = true;
+    }
+    batchDone_.notify_one();
+  }
+}
+
+void LinePipeline::work(std::unique_ptr<LineWork>& lineWork, SjisString& scratch,
+                        SjisString& translation, Batch& batch) {
+  const std::size_t lines = batch.lines();
+  try {
+    if (!lineWork) {
+      lineWork = std::make_unique<LineWork>(settings_, pairTable_, wordList_, greekCellOrder_);
+    }
+    batch.outputEnds.reserve(lines);
+    batch.empty.reserve(lines);
+    batch.carryIn.resize(lines);
+    batch.carryOut.resize(lines);
+    bool carry = false;
+    for (std::size_t i = 0; i < lines; ++i) {
+      scratch.assign(batch.line(i));
+      lineWork->prepare(scratch, batch.ruledChecked[i] != 0);
+      batch.prepared = i + 1;
+      batch.carryIn[i] = carry;
+      const bool empty = lineWork->translate(scratch, carry, translation);
+      batch.carryOut[i] = carry;
+      batch.empty.push_back(empty);
+      batch.output += translation;
+      batch.outputEnds.push_back(batch.output.size());
+      batch.output += kOutputLineEnd;
+      batch.translated = i + 1;
+    }
+  } catch (...) {
+    batch.error = std::current_exception();
+  }
+  clearLineBuffer(scratch, limits_.longLineBytes);
+  clearLineBuffer(translation, 4 * limits_.longLineBytes);
+}
+
+// Hands on the batch's lines in order with the document's carry. A line whose
+// worker had another carry, or that the worker did not reach, is done again.
+void LinePipeline::deliverBatch(Batch& batch) {
+  for (std::size_t i = 0; i < batch.lines(); ++i) {
+    if (i < batch.translated && (batch.carryIn[i] != 0) == carry_) {
+      carry_ = batch.carryOut[i] != 0;
+      const std::size_t start = i == 0 ? 0 : batch.outputEnds[i - 1] + kOutputLineEnd.size();
+      const std::string_view text =
+          std::string_view(batch.output).substr(start, batch.outputEnds[i] - start);
+      if (textDelivery_.line) {
+        textDelivery_.line(std::string_view(text.data(), text.size() + kOutputLineEnd.size()),
+                           batch.empty[i] != 0, batch.spans[i]);
+      } else {
+        inlineOutput_.assign(text);
+        deliver_(inlineOutput_, batch.empty[i] != 0, batch.spans[i]);
+      }
+      continue;
+    }
+    // The worker's failure stands when it did not depend on the carry.
+    if (i == batch.translated && batch.error &&
+        (i >= batch.prepared || (batch.carryIn[i] != 0) == carry_)) {
+      if (textDelivery_.batchEnd) textDelivery_.batchEnd();
+      std::rethrow_exception(batch.error);
+    }
+    inlineLine_.assign(batch.line(i));
+    inlineWork_.prepare(inlineLine_, batch.ruledChecked[i] != 0);
+    const bool empty = inlineWork_.translate(inlineLine_, carry_, inlineOutput_);
+    deliver_(inlineOutput_, empty, batch.spans[i]);
+  }
+  if (textDelivery_.batchEnd) textDelivery_.batchEnd();
+}
+
+}  // namespace kvt

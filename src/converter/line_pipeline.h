@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The logical input lines of a document to their translations, in input
+// order, exactly as one thread would make them. The calling thread does
+// everything until the document has proved long (startBytes of lines); then
+// lines are gathered into batches that worker threads prepare and translate
+// while the caller reads on. Workers only translate: every translated line is
+// handed on by the calling thread, from push, handOut or flush.
+//
+// A worker starts each batch with the carry of an ordinary line end (no open
+// foreign quotation); a line that the document's true carry reaches otherwise
+// is translated again by the calling thread. The guess is nearly always right,
+// and without it no batch could start before the one before it was done.
+#ifndef KVT_CONVERTER_LINE_PIPELINE_H_
+#define KVT_CONVERTER_LINE_PIPELINE_H_
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "converter/line_work.h"
+#include "converter/settings.h"
+#include "input/symbol_substitution.h"
+#include "text/sjis.h"
+#include "translate/word_list.h"
+
+namespace kvt {
+
+// The number of worker threads worth starting on this machine: none on one core.
+int workerThreadsForThisMachine();
+
+// What ends every written line.
+inline constexpr std::string_view kOutputLineEnd = "\r\n";
+
+// Where a logical line came from: its input lines and their bytes.
+struct LineSpan {
+  std::uint64_t firstLine = 0;
+  std::uint64_t lastLine = 0;
+  std::uint64_t bytes = 0;
+};
+
+class LinePipeline {
+ public:
+  struct Limits {
+    int workers = 0;                        // 0: every line is done on the calling thread
+    std::size_t startBytes = 1024 * 1024;   // lines before this many bytes are done inline
+    std::size_t batchBytes = 64 * 1024;     // a batch is handed out at this many input bytes
+    std::size_t batchLines = 4096;          // ... or this many lines
+    std::size_t longLineBytes = 64 * 1024;  // longer lines are done on the calling thread
+  };
+  // Gets each translated line (it may change the string), whether its
+  // translation was empty (before the space cut) and its span.
+  using Deliver = std::function<void(SjisString& line, bool empty, const LineSpan& span)>;
+  // Optional, for output that takes runs of lines: gets a line of a batch
+  // followed by kOutputLineEnd, where it lies in the batch's output (lines that
+  // follow one another there are neighbours in memory), instead of Deliver.
+  // The text stays valid until batchEnd is called.
+  struct TextDelivery {
+    std::function<void(std::string_view lineAndEnd, bool empty, const LineSpan& span)> line;
+    std::function<void()> batchEnd;
+  };
+
+  // The tables must outlive the pipeline. `foreignQuoteCarry` is the
+  // document's carry between lines; it is final after flush.
+  LinePipeline(const ConversionSettings& settings, const SymbolPairTable& pairTable,
+               const WordList& wordList, std::string_view greekCellOrder,
+               bool& foreignQuoteCarry, Deliver deliver, Limits limits,
+               TextDelivery textDelivery = {});
+  // Stops the workers; lines not yet handed on are dropped.
+  ~LinePipeline();
+  LinePipeline(const LinePipeline&) = delete;
+  LinePipeline& operator=(const LinePipeline&) = delete;
+
+  // Takes a logical input line (emptied); `ruledChecked` as for
+  // LineWork::prepare. Earlier lines may be delivered meanwhile; a failure of
+  // the delivery, or of an earlier line's work, comes out here after the lines
+  // before it were delivered. After a failure every call does nothing.
+  void push(SjisString& line, bool ruledChecked, const LineSpan& span);
+  // Delivers every line pushed so far.
+  void flush();
+  // Hands out the lines pushed so far and delivers those that are done,
+  // without waiting: for input that comes slowly.
+  void handOut();
+
+ private:
+  struct Batch {
+    SjisString input;                    // the lines, one after another
+    std::vector<std::size_t> inputEnds;  // where each ends in input
+    std::vector<std::uint8_t> ruledChecked;
+    std::vector<LineSpan> spans;
+    // Filled by the worker.
+    SjisString output;                    // each line's translation, then its line end
+    std::vector<std::size_t> outputEnds;  // where each ends in output (before its line end)
+    std::vector<std::uint8_t> empty;      // whether the translation was empty
+    std::vector<std::uint8_t> carryIn;     // the carry each line was translated with
+    std::vector<std::uint8_t> carryOut;    // ... and the carry it left
+    std::size_t prepared = 0;             // lines prepared
+    std::size_t translated = 0;           // lines translated
+    std::exception_ptr error;             // of line `translated`, when set
+    bool done = false;                    // under mutex_
+
+    std::size_t lines() const { return inputEnds.size(); }
+    std::string_view line(std::size_t i) const;
+    void reset();
+  };
+
+  void doInline(SjisString& line, bool ruledChecked, const LineSpan& span);
+  void submitCurrent();
+  void startWorkers();
+  void workerLoop();
+  void work(std::unique_ptr<LineWork>& lineWork, SjisString& scratch, SjisString& translation,
+            Batch& batch);
+  // Delivers the batches at the front that are done, waiting for them while
+  // more than `keepOut` are out.
+  void deliverDone(std::size_t keepOut);
+  void deliverBatch(Batch& batch);
+  std::unique_ptr<Batch> freshBatch();
+  void recycle(std::unique_ptr<Batch> batch);
+
+  // The calling thread's.
+  const ConversionSettings& settings_;
+  const SymbolPairTable& pairTable_;
+  const WordList& wordList_;
+  std::string_view greekCellOrder_;
+  Limits limits_;
+  bool& carry_;
+  Deliver deliver_;
+  TextDelivery textDelivery_;
+  LineWork inlineWork_;
+  SjisString inlineLine_;
+  SjisString inlineOutput_;
+  std::unique_ptr<Batch> current_;  // being filled by push
+  std::vector<std::unique_ptr<Batch>> spare_;  // delivered batches, for reuse
+  std::size_t pushedBytes_ = 0;
+  bool threaded_ = false;  // past startBytes: lines go in batches
+  bool failed_ = false;
+
+  // Shared, under mutex_; a batch is its worker's from when it is taken until
+  // it is done.
+  std::mutex mutex_;
+  std::condition_variable workAvailable_;
+  std::condition_variable batchDone_;
+  std::deque<Batch*> toDo_;                      // handed out, not yet taken
+  std::deque<std::unique_ptr<Batch>> inFlight_;  // handed out, in input order
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace kvt
+
+#endif  // KVT_CONVERTER_LINE_PIPELINE_H_
