@@ -261,7 +261,9 @@ TEST(FaultsEndToEndTest, BinaryGarbageAsNabccInput) {
 // with the abort message, and the output holds whole lines without the 0x1A.
 TEST(FaultsEndToEndTest, InterruptDuringALargeConversion) {
   TempDir dir;
-  const int kLines = 20000;  // more output than one buffer holds
+  // More lines than a short document has, so that they are written while the
+  // rest is read; more output than one buffer holds.
+  const int kLines = 200000;
   std::string lines;
   for (int i = 0; i < kLines; ++i) lines += "[0LRU\r\n";
   dir.write("in.brf", lines);

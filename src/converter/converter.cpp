@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The public Converter: one line, or a whole document from a line source to a
 // line sink.
+#include <atomic>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -92,10 +93,9 @@ struct Converter::State {
         greekCellOrder(settings.outputMode == OutputMode::HalfKatakana ? "" : kGreekCellOrder),
         lineWork(settings, pairs, words, greekCellOrder) {}
 
+  bool cancelled() const { return cancel != nullptr && cancel->load(std::memory_order_relaxed); }
   void checkCancel() const {
-    if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
-      throw KvtError(Fault::Cancelled, "cancelled");
-    }
+    if (cancelled()) throw KvtError(Fault::Cancelled, "cancelled");
   }
   bool translated() const { return options.input != Options::Input::Print; }
   // A copied line: only ruled lines are emptied, then the space cut.
@@ -148,19 +148,28 @@ class DocumentRun {
   LineSource& source_;
   LineSink& sink_;
   Observer* const observer_ = state_.observer;
-  bool carry_ = false;
-  long blankLineRun_ = 0;
+
+  // The reading side: the calling thread's.
   std::uint64_t linesRead_ = 0;
+  SjisString line_;
+  SjisString lookahead_;
+  bool lookaheadPending_ = false;
+
+  // The writing side: the thread that delivers lines (the calling one, or the
+  // pipeline's writer for a long document). It starts a cache line of its
+  // own, since both sides change their fields for every line.
+  alignas(64) bool carry_ = false;
+  long blankLineRun_ = 0;
   std::uint64_t linesDone_ = 0;
   std::uint64_t bytesDone_ = 0;
   std::uint64_t nextProgress_ = kProgressBytes;
   Summary summary_;
   AttributeRunList runList_;
-  SjisString line_;
-  SjisString lookahead_;
-  bool lookaheadPending_ = false;
   const char* pendingStart_ = nullptr;
   std::size_t pendingSize_ = 0;
+  // The lines read before a failure or a cancel are being written: a cancel
+  // no longer stops that.
+  std::atomic<bool> draining_{false};
 };
 
 bool DocumentRun::read(SjisString& line) {
@@ -234,6 +243,7 @@ Summary DocumentRun::run() {
   } catch (...) {
     // What was read before a failure or a cancel is written, as it would have
     // been line by line; nothing is after a failure of the pipeline itself.
+    draining_ = true;
     pipeline.flush();
     throw;
   }
@@ -273,11 +283,18 @@ bool DocumentRun::joinContinuationLines(SjisString& line, bool& ruledChecked, Li
 // A translated line, through the blank-line limit.
 void DocumentRun::deliver(SjisString& line, bool empty, const LineSpan& span) {
   writePending();
+  if (!draining_) state_.checkCancel();
   if (keep(empty, span)) write(line, span);
   progress(span);
 }
 
 void DocumentRun::deliverText(std::string_view lineAndEnd, bool empty, const LineSpan& span) {
+  // Lines may be delivered some time after they were read: a cancel stops the
+  // writing too, after the lines before it.
+  if (!draining_ && state_.cancelled()) {
+    writePending();
+    state_.checkCancel();
+  }
   if (keep(empty, span)) {
     if (pendingSize_ == 0 || pendingStart_ + pendingSize_ != lineAndEnd.data()) {
       writePending();

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <limits>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -60,10 +61,10 @@ LinePipeline::LinePipeline(const ConversionSettings& settings, const SymbolPairT
       wordList_(wordList),
       greekCellOrder_(greekCellOrder),
       limits_(limits),
-      carry_(foreignQuoteCarry),
       deliver_(std::move(deliver)),
       textDelivery_(std::move(textDelivery)),
-      inlineWork_(settings, pairTable, wordList, greekCellOrder) {}
+      inlineWork_(settings, pairTable, wordList, greekCellOrder),
+      carry_(foreignQuoteCarry) {}
 
 LinePipeline::~LinePipeline() {
   {
@@ -71,18 +72,19 @@ LinePipeline::~LinePipeline() {
     stopping_ = true;
   }
   workAvailable_.notify_all();
+  batchDone_.notify_all();
   for (std::thread& t : threads_) t.join();
+  if (writer_.joinable()) writer_.join();
 }
 
 void LinePipeline::push(SjisString& line, bool ruledChecked, const LineSpan& span) {
   if (failed_) return;
   try {
     pushedBytes_ += line.size();
-    if (!threaded_ && limits_.workers > 0 && pushedBytes_ >= limits_.startBytes) threaded_ = true;
-    if (!threaded_ || line.size() > limits_.longLineBytes) {
+    if (line.size() > limits_.longLineBytes) {
       // A long line gains nothing from the batches and would only be held
       // longer; it is done here, after every line before it.
-      if (threaded_) flush();
+      flush();
       doInline(line, ruledChecked, span);
       return;
     }
@@ -93,22 +95,48 @@ void LinePipeline::push(SjisString& line, bool ruledChecked, const LineSpan& spa
     batch.ruledChecked.push_back(ruledChecked);
     batch.spans.push_back(span);
     line.clear();
-    if (batch.input.size() >= limits_.batchBytes || batch.lines() >= limits_.batchLines) {
-      submitCurrent();
-      // Bounded memory: at most two batches per worker are out at once.
-      deliverDone(2 * threads_.size() - 1);
+    const bool full =
+        batch.input.size() >= limits_.batchBytes || batch.lines() >= limits_.batchLines;
+    if (!threaded_) {
+      // Until the document has proved long, its lines are only held: a short
+      // one is done on this thread when it ends, without a thread started.
+      if (full) held_.push_back(std::move(current_));
+      if (limits_.workers > 0 && pushedBytes_ >= limits_.startBytes) {
+        threaded_ = true;
+        for (std::unique_ptr<Batch>& heldBatch : held_) submit(std::move(heldBatch));
+        held_.clear();
+      }
+      return;
     }
+    if (full) submit(std::move(current_));
   } catch (...) {
     failed_ = true;
     throw;
   }
 }
 
+// The held lines, done on this thread, in order.
+void LinePipeline::deliverHeld() {
+  if (current_ && current_->lines() > 0) held_.push_back(std::move(current_));
+  current_.reset();
+  for (std::unique_ptr<Batch>& batch : held_) {
+    deliverBatch(*batch);
+    recycle(std::move(batch));
+  }
+  held_.clear();
+}
+
 void LinePipeline::flush() {
   if (failed_) return;
   try {
-    if (current_ && current_->lines() > 0) submitCurrent();
-    deliverDone(0);
+    if (!threaded_) {
+      deliverHeld();
+      return;
+    }
+    if (current_ && current_->lines() > 0) submit(std::move(current_));
+    std::unique_lock<std::mutex> lock(mutex_);
+    delivered_.wait(lock, [this] { return failure_ || inFlight_.empty(); });
+    throwFailure(lock);
   } catch (...) {
     failed_ = true;
     throw;
@@ -118,12 +146,23 @@ void LinePipeline::flush() {
 void LinePipeline::handOut() {
   if (failed_) return;
   try {
-    if (current_ && current_->lines() > 0) submitCurrent();
-    deliverDone(std::numeric_limits<std::size_t>::max());
+    if (!threaded_) {
+      deliverHeld();
+      return;
+    }
+    // The writing thread delivers the lines as soon as they are done.
+    if (current_ && current_->lines() > 0) submit(std::move(current_));
   } catch (...) {
     failed_ = true;
     throw;
   }
+}
+
+void LinePipeline::throwFailure(std::unique_lock<std::mutex>& lock) {
+  if (!failure_) return;
+  const std::exception_ptr failure = failure_;
+  lock.unlock();
+  std::rethrow_exception(failure);
 }
 
 void LinePipeline::doInline(SjisString& line, bool ruledChecked, const LineSpan& span) {
@@ -134,9 +173,15 @@ void LinePipeline::doInline(SjisString& line, bool ruledChecked, const LineSpan&
 }
 
 std::unique_ptr<LinePipeline::Batch> LinePipeline::freshBatch() {
-  if (spare_.empty()) return std::make_unique<Batch>();
-  std::unique_ptr<Batch> batch = std::move(spare_.back());
-  spare_.pop_back();
+  std::unique_ptr<Batch> batch;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!spare_.empty()) {
+      batch = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  if (!batch) return std::make_unique<Batch>();
   batch->reset();
   return batch;
 }
@@ -146,6 +191,7 @@ void LinePipeline::recycle(std::unique_ptr<Batch> batch) {
   const std::size_t kept = 4 * limits_.batchBytes;
   clearLineBuffer(batch->input, kept);
   clearLineBuffer(batch->output, 2 * kept);
+  std::lock_guard<std::mutex> lock(mutex_);
   spare_.push_back(std::move(batch));
 }
 
@@ -157,48 +203,64 @@ void LinePipeline::startWorkers() {
   sigaddset(&blocked, SIGINT);
   pthread_sigmask(SIG_BLOCK, &blocked, &previous);
   try {
+    writer_ = std::thread([this] { writerLoop(); });
     for (int k = 0; k < limits_.workers; ++k) threads_.emplace_back([this] { workerLoop(); });
   } catch (const std::system_error&) {
-    // Fewer threads than asked for; with none, the lines are done here.
+    // Fewer threads than asked for; with no worker, the lines are done here.
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
-void LinePipeline::submitCurrent() {
-  if (threads_.empty()) startWorkers();
-  std::unique_ptr<Batch> batch = std::move(current_);
-  if (threads_.empty()) {
-    // No thread could be started: the batch is done here.
-    threaded_ = false;
-    limits_.workers = 0;
+void LinePipeline::submit(std::unique_ptr<Batch> batch) {
+  if (!writer_.joinable() && threads_.empty()) startWorkers();
+  std::unique_lock<std::mutex> lock(mutex_);
+  throwFailure(lock);
+  if (threads_.empty() || !writer_.joinable()) {
+    // No thread could be started: the batch is done here, after those out.
+    delivered_.wait(lock, [this] { return failure_ || inFlight_.empty(); });
+    throwFailure(lock);
+    lock.unlock();
     deliverBatch(*batch);
     recycle(std::move(batch));
     return;
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    toDo_.push_back(batch.get());
-    inFlight_.push_back(std::move(batch));
-  }
+  toDo_.push_back(batch.get());
+  inFlight_.push_back(std::move(batch));
   workAvailable_.notify_one();
+  // Bounded memory: at most two batches per worker are out at once.
+  delivered_.wait(lock, [this] { return failure_ || inFlight_.size() < 2 * threads_.size(); });
+  throwFailure(lock);
 }
 
-void LinePipeline::deliverDone(std::size_t keepOut) {
+// The one thread that delivers the batches, in order, once the document is
+// long: the reading thread goes on meanwhile.
+void LinePipeline::writerLoop() {
+  std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    std::unique_ptr<Batch> batch;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      if (inFlight_.empty()) return;
-      if (inFlight_.size() > keepOut) {
-        batchDone_.wait(lock, [this] { return inFlight_.front()->done; });
-      } else if (!inFlight_.front()->done) {
-        return;
-      }
-      batch = std::move(inFlight_.front());
-      inFlight_.pop_front();
+    batchDone_.wait(lock, [this] {
+      return stopping_ || (!failure_ && !inFlight_.empty() && inFlight_.front()->done);
+    });
+    if (stopping_) return;
+    Batch& batch = *inFlight_.front();
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+      deliverBatch(batch);
+    } catch (...) {
+      failure = std::current_exception();
     }
-    deliverBatch(*batch);
-    recycle(std::move(batch));
+    lock.lock();
+    std::unique_ptr<Batch> delivered = std::move(inFlight_.front());
+    inFlight_.pop_front();
+    if (failure) failure_ = failure;
+    lock.unlock();
+    try {
+      recycle(std::move(delivered));
+    } catch (const std::bad_alloc&) {
+      // Not kept for reuse: a later batch is made afresh.
+    }
+    lock.lock();
+    delivered_.notify_all();
   }
 }
 
@@ -221,7 +283,7 @@ void LinePipeline::workerLoop() {
       std::lock_guard<std::mutex> lock(mutex_);
       batch->done = true;
     }
-    batchDone_.notify_one();
+    batchDone_.notify_all();
   }
 }
 

@@ -50,7 +50,7 @@ class LinePipeline {
  public:
   struct Limits {
     int workers = 0;                        // 0: every line is done on the calling thread
-    std::size_t startBytes = 1024 * 1024;   // lines before this many bytes are done inline
+    std::size_t startBytes = 1024 * 1024;   // lines are held, not handed out, up to this many bytes
     std::size_t batchBytes = 64 * 1024;     // a batch is handed out at this many input bytes
     std::size_t batchLines = 4096;          // ... or this many lines
     std::size_t longLineBytes = 64 * 1024;  // longer lines are done on the calling thread
@@ -112,45 +112,57 @@ class LinePipeline {
   };
 
   void doInline(SjisString& line, bool ruledChecked, const LineSpan& span);
-  void submitCurrent();
+  // Hands a batch to the workers (starting them), or does it here when none
+  // could be started.
+  void submit(std::unique_ptr<Batch> batch);
+  void deliverHeld();
   void startWorkers();
   void workerLoop();
   void work(std::unique_ptr<LineWork>& lineWork, SjisString& scratch, SjisString& translation,
             Batch& batch);
-  // Delivers the batches at the front that are done, waiting for them while
-  // more than `keepOut` are out.
-  void deliverDone(std::size_t keepOut);
+  void writerLoop();
+  // The failure of the delivery, if any, is thrown here.
+  void throwFailure(std::unique_lock<std::mutex>& lock);
   void deliverBatch(Batch& batch);
   std::unique_ptr<Batch> freshBatch();
   void recycle(std::unique_ptr<Batch> batch);
 
-  // The calling thread's.
+  // Read by every thread, set up once.
   const ConversionSettings& settings_;
   const SymbolPairTable& pairTable_;
   const WordList& wordList_;
   std::string_view greekCellOrder_;
   Limits limits_;
-  bool& carry_;
   Deliver deliver_;
   TextDelivery textDelivery_;
-  LineWork inlineWork_;
+
+  // The delivering side (the calling thread, or the writer once threaded). It
+  // has cache lines of its own, apart from the reading side's below.
+  alignas(64) LineWork inlineWork_;
+  bool& carry_;
   SjisString inlineLine_;
   SjisString inlineOutput_;
-  std::unique_ptr<Batch> current_;  // being filled by push
-  std::vector<std::unique_ptr<Batch>> spare_;  // delivered batches, for reuse
+
+  // The reading side: the calling thread's.
+  alignas(64) std::unique_ptr<Batch> current_;  // being filled by push
+  std::vector<std::unique_ptr<Batch>> held_;  // full batches held before startBytes
   std::size_t pushedBytes_ = 0;
   bool threaded_ = false;  // past startBytes: lines go in batches
   bool failed_ = false;
 
   // Shared, under mutex_; a batch is its worker's from when it is taken until
   // it is done.
-  std::mutex mutex_;
+  alignas(64) std::mutex mutex_;
   std::condition_variable workAvailable_;
   std::condition_variable batchDone_;
   std::deque<Batch*> toDo_;                      // handed out, not yet taken
   std::deque<std::unique_ptr<Batch>> inFlight_;  // handed out, in input order
+  std::vector<std::unique_ptr<Batch>> spare_;    // delivered batches, for reuse
+  std::condition_variable delivered_;            // a batch was delivered, or delivery failed
+  std::exception_ptr failure_;                   // of a delivery: nothing more is delivered
   bool stopping_ = false;
   std::vector<std::thread> threads_;
+  std::thread writer_;  // delivers the batches once the document is long
 };
 
 }  // namespace kvt
