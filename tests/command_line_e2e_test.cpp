@@ -26,6 +26,13 @@ const std::string kText = "\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\r\n";     //
 const std::string kStart = "変換開始\n";
 const std::string kHiraganaDone = "ひらがなテキストファイルを作成しました\n";
 const std::string kDone = kStart + kHiraganaDone;
+const std::string kBrailleCells = "⠪⠴⠇⠗⠥\r\n";  // kCells in Unicode Braille
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
 
 std::string currentPath() {
   const char* path = std::getenv("PATH");
@@ -85,6 +92,15 @@ const RunCase kRunCases[] = {
      kText, kDone, {}},
     {"switch B spools standard input for hlb", {}, {"-B", "-T", "-", "-"}, kCells, 0, kText, kDone,
      {}},
+    // Standard input is looked at: Unicode Braille goes through hlb, as with
+    // switch B; anything else is NABCC, read on past the bytes looked at. The
+    // look ends inside a pattern here, and inside a line there.
+    {"Unicode Braille on standard input", {}, {"-T", "-", "-"}, kBrailleCells, 0, kText, kDone, {}},
+    {"Unicode Braille on standard input, longer than the look", {},
+     {"-T", "-", "out.txt"}, repeated(kBrailleCells, 5000), 0, kDone, "",
+     {{"out.txt", repeated(kText, 5000) + "\x1A"}}},
+    {"NABCC on standard input, longer than the look", {}, {"-T", "-", "out.txt"},
+     repeated(kCells, 10000), 0, kDone, "", {{"out.txt", repeated(kText, 10000) + "\x1A"}}},
     // Refusals: nothing is created.
     {"the batch-input document to standard output", {}, {"-", "-"}, kCells, 1, "",
      "\a一太郎一括入力ファイルは標準出力や装置に書けません\nkvt: -: -T か -K を指定してください\n", {}},

@@ -102,6 +102,7 @@ class Run {
   std::optional<LineReader> input_;
   std::optional<OutputFile> output_;
   TemporaryDirectory temporaryDirectory_;
+  StandardInputHead inputHead_;  // what was read of standard input to look at it
   LineReader::InterruptCheck onInterrupt_ = [] { checkAbort(); };
 };
 
@@ -221,14 +222,21 @@ int Run::refuseStreams() {
   return kExitDone;
 }
 
-// Standard input is Braille cells unless a switch says otherwise; hlb reads
-// only files, so for switch B it is copied to the run's temporary directory.
+// Standard input is Braille cells unless a switch says otherwise, or unless it
+// begins with Unicode Braille, which goes through hlb as with switch B. hlb
+// reads only files, so then it is copied to the run's temporary directory.
 void Run::takeStandardInput() {
   if (isatty(STDIN_FILENO) == 1) console_.failure(kMsgReadingTerminal, false);
-  if (settings_.inputKind == InputKind::Auto) settings_.inputKind = InputKind::Nabcc;
+  if (settings_.inputKind == InputKind::Auto) {
+    inputHead_ = peekStandardInput(kUnicodeBrailleTestBytes, onInterrupt_);
+    settings_.inputKind = isUnicodeBrailleText(inputHead_.bytes, inputHead_.whole)
+                              ? InputKind::Convert
+                              : InputKind::Nabcc;
+  }
   if (settings_.inputKind == InputKind::Convert) {
     const std::string spool = temporaryDirectory_.file(kSpooledInputFile);
-    spoolStandardInput(spool, onInterrupt_);
+    spoolStandardInput(spool, onInterrupt_, inputHead_);
+    inputHead_ = {};
     state_.inputFileName = spool;
   }
 }
@@ -269,7 +277,9 @@ void Run::convert() {
   state_.greekCellOrder =
       settings_.outputMode == OutputMode::HalfKatakana ? "" : std::string(kGreekCellOrder);
   if (state_.standardInput && state_.inputFileName == kStandardStreamName) {
-    input_.emplace(duplicateStandardStream(STDIN_FILENO), onInterrupt_);
+    input_.emplace(duplicateStandardStream(STDIN_FILENO), inputHead_.bytes, inputHead_.whole,
+                   onInterrupt_);
+    inputHead_ = {};
   } else {
     input_.emplace(state_.inputFileName, onInterrupt_);
   }

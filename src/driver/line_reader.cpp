@@ -85,6 +85,16 @@ LineReader::LineReader(int fd, InterruptCheck onInterrupt)
   seekable_ = fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+LineReader::LineReader(int fd, std::string_view firstBytes, bool endAfterThem,
+                       InterruptCheck onInterrupt)
+    : LineReader(fd, std::move(onInterrupt)) {
+  // They are in the buffer as if one read had brought them.
+  if (firstBytes.size() > buffer_.size()) buffer_.resize(firstBytes.size());
+  firstBytes.copy(buffer_.data(), firstBytes.size());
+  len_ = firstBytes.size();
+  ended_ = endAfterThem;
+}
+
 LineReader::~LineReader() {
   if (fd_ >= 0) ::close(fd_);
 }
