@@ -3,6 +3,7 @@
 // that are devices or FIFOs, and runs that share a working directory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,6 +155,35 @@ TEST(CommandLineEndToEndTest, NamesStreamsAndOptions) {
       std::vector<std::string> names = dir.names();
       EXPECT_EQ(names, before);  // nothing created
     }
+  }
+}
+
+// A terminal on standard input: kvt says on standard error that it reads it,
+// then takes what is typed up to Ctrl-D, NABCC or Unicode Braille.
+TEST(CommandLineEndToEndTest, TerminalOnStandardInput) {
+  for (const std::string typed : {"[0LRU\n", "⠪⠴⠇⠗⠥\n"}) {
+    SCOPED_TRACE(typed);
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const std::string name = ptsname(terminal);
+    // Held open here, so that what is typed waits in the terminal for kvt.
+    const int held = open(name.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(held, 0);
+    TempDir dir;
+    test::Process kvt("/bin/sh",
+                      {"-c", "exec \"$0\" \"$@\" < \"$TERMINAL\"", KVT_EXE, "-T", "-", "out.txt"},
+                      dir.path(), {kHlbPath, "TERMINAL=" + name});
+    const std::string keys = typed + "\x04";  // Ctrl-D at the start of a line ends the input
+    EXPECT_EQ(write(terminal, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    const RunResult r = kvt.wait(30);
+    close(held);
+    close(terminal);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.err, "標準入力から読み込みます（終わりは Ctrl-D）\n");
+    EXPECT_EQ(r.out, kDone);
+    EXPECT_EQ(dir.read("out.txt"), kText + "\x1A");
   }
 }
 
