@@ -13,7 +13,9 @@
 //           case between the files, "/" groups joined in one token)
 //   byte 2: bits 0-3 the input file name, bits 4-7 the output name (0 none)
 //   byte 3: bit 0 write KVT-B.TBL, 1 write KVT-M.TBL, 2 a third file argument,
-//           3 no input file, 4 KVT-B.TBL is a directory, 5 a directory "sub"
+//           3 no input file, 4 KVT-B.TBL is a directory, 5 a directory "sub",
+//           6 the input is "-": standard input reads the input file (or
+//           nothing, when there is none)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +58,7 @@ constexpr char kSwitchLetters[] = "BNZSJTKDLPCAH";
 
 fs::path workDir;
 fs::path startDir;  // libFuzzer's corpus paths are relative to it
+int savedStdin = -1;  // the process's own standard input, put back after each run
 
 bool writeFile(const fs::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -78,7 +81,8 @@ void clearWorkDir() {
 // What a completed batch-input or text conversion leaves: the text ends with
 // 0x1A; the attribute records cover the text before it, and the control block
 // holds its length.
-void checkOutputs(const std::vector<std::string>& args) {
+// `inputFile` is the file that was read (standard input's file for "-").
+void checkOutputs(const std::vector<std::string>& args, const std::string& inputFile) {
   kvt::TokenRules rules;
   rules.pathExists = [](const std::string& p) { return fs::exists(p); };
   const kvt::CommandLine line = kvt::parseCommandTail(args, rules);
@@ -96,7 +100,7 @@ void checkOutputs(const std::vector<std::string>& args) {
     // Print input is copied line by line: only ruled lines become empty, and
     // tabs become spaces in the batch-input text.
     std::string expected;
-    kvt::LineReader reader(state.userInputFileName, [] {});
+    kvt::LineReader reader(inputFile, [] {});
     do {
       std::string copied = kvt::clearRuledLine(reader.readLine());
       if (settings.outputMode == kvt::OutputMode::Ichitaro) {
@@ -150,6 +154,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const int devNull = open("/dev/null", O_WRONLY);
   if (devNull < 0 || dup2(devNull, STDOUT_FILENO) < 0) std::abort();
   close(devNull);
+  savedStdin = dup(STDIN_FILENO);
+  if (savedStdin < 0) std::abort();
   std::atexit([] {
     std::error_code ec;
     fs::remove_all(workDir, ec);
@@ -206,9 +212,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
   }
+  const bool standardInput = (files & 64) != 0;
+  if (standardInput) {
+    int fd = open(inputName, O_RDONLY);
+    if (fd < 0) fd = open("/dev/null", O_RDONLY);
+    if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) std::abort();
+    close(fd);
+  }
   std::vector<std::string> args;
   if (style == 0 && !group.empty()) args.push_back("-" + group);
-  args.push_back(inputName);
+  args.push_back(standardInput ? "-" : inputName);
   if (style == 2 && !group.empty()) args.push_back("-" + group);
   if (outputName != nullptr) args.push_back(outputName);
   if (files & 4) args.push_back("EXTRA");
@@ -222,8 +235,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   argv.push_back(nullptr);
 
   const int status = kvt::runKvt(static_cast<int>(args.size() + 1), argv.data());
+  if (standardInput && dup2(savedStdin, STDIN_FILENO) < 0) std::abort();
   CHECK(status == 0 || status == 1);
-  if (status == 0) checkOutputs(args);
+  // Without an output name the text of "-" went to standard output.
+  if (status == 0 && (!standardInput || outputName != nullptr)) checkOutputs(args, inputName);
   // No temporary file of a pre-conversion is left behind after a completed run.
   if (status == 0) CHECK(!fs::exists(workDir / "ZEPWA$$$.BRL"));
   if (chdir(startDir.c_str()) != 0) std::abort();

@@ -114,6 +114,9 @@ CONVERSION_SEEDS = [
     conv(T, content=bytes(range(256)) * 4),  # binary garbage
     conv(0, content=crlf([b"      " + BRAILLE[0], b"        " + BRAILLE[1], b"          X", b"    A"])),
     conv(0, content=crlf([b"", b"", b"", b"", b"", b"A", b"", b""])),
+    conv(T, names=0x20, files=64, content=crlf(BRAILLE)),  # standard input to OUT.TXT
+    conv(T, files=64, content=crlf(BRAILLE)),  # standard input to standard output
+    conv(T, names=0x20, files=64, content="\u282a\u2834\r\n".encode()),  # Unicode Braille, no hlb
 ]
 
 

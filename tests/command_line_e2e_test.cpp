@@ -3,6 +3,7 @@
 // that are devices or FIFOs, and runs that share a working directory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,13 @@ const std::string kText = "\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\r\n";     //
 const std::string kStart = "変換開始\n";
 const std::string kHiraganaDone = "ひらがなテキストファイルを作成しました\n";
 const std::string kDone = kStart + kHiraganaDone;
+const std::string kBrailleCells = "⠪⠴⠇⠗⠥\r\n";  // kCells in Unicode Braille
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
 
 std::string currentPath() {
   const char* path = std::getenv("PATH");
@@ -85,6 +93,15 @@ const RunCase kRunCases[] = {
      kText, kDone, {}},
     {"switch B spools standard input for hlb", {}, {"-B", "-T", "-", "-"}, kCells, 0, kText, kDone,
      {}},
+    // Standard input is looked at: Unicode Braille goes through hlb, as with
+    // switch B; anything else is NABCC, read on past the bytes looked at. The
+    // look ends inside a pattern here, and inside a line there.
+    {"Unicode Braille on standard input", {}, {"-T", "-", "-"}, kBrailleCells, 0, kText, kDone, {}},
+    {"Unicode Braille on standard input, longer than the look", {},
+     {"-T", "-", "out.txt"}, repeated(kBrailleCells, 5000), 0, kDone, "",
+     {{"out.txt", repeated(kText, 5000) + "\x1A"}}},
+    {"NABCC on standard input, longer than the look", {}, {"-T", "-", "out.txt"},
+     repeated(kCells, 10000), 0, kDone, "", {{"out.txt", repeated(kText, 10000) + "\x1A"}}},
     // Refusals: nothing is created.
     {"the batch-input document to standard output", {}, {"-", "-"}, kCells, 1, "",
      "\a一太郎一括入力ファイルは標準出力や装置に書けません\nkvt: -: -T か -K を指定してください\n", {}},
@@ -138,6 +155,35 @@ TEST(CommandLineEndToEndTest, NamesStreamsAndOptions) {
       std::vector<std::string> names = dir.names();
       EXPECT_EQ(names, before);  // nothing created
     }
+  }
+}
+
+// A terminal on standard input: kvt says on standard error that it reads it,
+// then takes what is typed up to Ctrl-D, NABCC or Unicode Braille.
+TEST(CommandLineEndToEndTest, TerminalOnStandardInput) {
+  for (const std::string typed : {"[0LRU\n", "⠪⠴⠇⠗⠥\n"}) {
+    SCOPED_TRACE(typed);
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const std::string name = ptsname(terminal);
+    // Held open here, so that what is typed waits in the terminal for kvt.
+    const int held = open(name.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(held, 0);
+    TempDir dir;
+    test::Process kvt("/bin/sh",
+                      {"-c", "exec \"$0\" \"$@\" < \"$TERMINAL\"", KVT_EXE, "-T", "-", "out.txt"},
+                      dir.path(), {kHlbPath, "TERMINAL=" + name});
+    const std::string keys = typed + "\x04";  // Ctrl-D at the start of a line ends the input
+    EXPECT_EQ(write(terminal, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    const RunResult r = kvt.wait(30);
+    close(held);
+    close(terminal);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.err, "標準入力から読み込みます（終わりは Ctrl-D）\n");
+    EXPECT_EQ(r.out, kDone);
+    EXPECT_EQ(dir.read("out.txt"), kText + "\x1A");
   }
 }
 

@@ -47,6 +47,7 @@ TEST(HlbTest, NabccTextInEitherCaseAndAnyLineEnd) {
   const RunResult r = runHlbExe(dir, {"in.brf", "out.brl", "/T"});
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "hlb: in.brf: out.brl に 3 行を書きました\n");
   EXPECT_EQ(dir.read("out.brl"), "  [0LRU\r\nT@W*0F\r\nABC\r\n");
 }
 
@@ -82,7 +83,7 @@ TEST(HlbTest, BseFileWithItsTitleOnStandardError) {
                                           {"  [0LRU", "t@w*0f"}));
   const RunResult r = runHlbExe(dir, {"book.bse", "out.brl", "/T"});
   EXPECT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_EQ(r.err, "hlb: book.bse: BSE title \"点字の本\", author \"山田\"\n");
+  EXPECT_EQ(r.err, "hlb: book.bse: BSE 表題「点字の本」、著者「山田」\n");
   EXPECT_EQ(dir.read("out.brl"), "  [0LRU\r\nT@W*0F\r\n");
 }
 
@@ -106,10 +107,12 @@ TEST(HlbTest, BadInputWritesNothing) {
   };
   const Row rows[] = {
       {"dot 7", "  [0LRU\n" + fixtures::unicodeBraille("AB") + "\xE2\xA1\x80",
-       "hlb: in.txt: line 2 (byte offset 14): U+2840 has dot 7 or 8"},
-      {"tab", "ABC\tD", "hlb: in.txt: line 1 (byte offset 3): the control byte 0x09"},
-      {"Shift-JIS text", "\x82\xB1\x82\xF1", "hlb: in.txt: line 1 (byte offset 0): the byte 0x82"},
-      {"empty", "", "hlb: in.txt: no Braille line could be read"},
+       "hlb: in.txt: 2 行目（バイト位置 14）: U+2840 は 7 の点か 8 の点を含みます"},
+      {"tab", "ABC\tD", "hlb: in.txt: 1 行目（バイト位置 3）: 制御バイト 0x09"},
+      {"Shift-JIS text", "\x82\xB1\x82\xF1", "hlb: in.txt: 1 行目（バイト位置 0）: バイト 0x82"},
+      {"empty", "",
+       "hlb: in.txt: 点字の行が一行も読めません。出力は書いていません（hlb が読むのは NABCC/BRF "
+       "テキスト、UTF-8 の Unicode 点字、BES/BET と BSE のファイルです）\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -129,18 +132,26 @@ TEST(HlbTest, BadInputWritesNothing) {
 TEST(HlbTest, UnreadableInputAndWrongArguments) {
   TempDir dir;
   ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
-  RunResult r = runHlbExe(dir, {"missing.brf", "out.brl", "/T"});
+  // A name is written as its own bytes, whatever the console's encoding.
+  RunResult r = runHlbExe(dir, {"点字.brf", "out.brl", "/T"});
   EXPECT_EQ(r.exitStatus, 1);
-  EXPECT_EQ(r.err, "hlb: missing.brf: cannot read the file: No such file or directory\n");
+  EXPECT_EQ(r.err, "hlb: 点字.brf: ファイルを読めません: No such file or directory\n");
   r = runHlbExe(dir, {"folder", "out.brl", "/T"});
   EXPECT_EQ(r.exitStatus, 1);
-  EXPECT_NE(r.err.find("hlb: folder: cannot read the file"), std::string::npos);
+  EXPECT_NE(r.err.find("hlb: folder: ファイルを読めません: "), std::string::npos);
+  dir.write("in.brf", "ABC\r\n");
+  r = runHlbExe(dir, {"in.brf", "folder", "/T"});
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_NE(r.err.find("hlb: folder: ファイルを書けません: "), std::string::npos) << r.err;
   for (const Args& args : {Args{}, Args{"in.brf"}, Args{"a", "b", "c"}}) {
     r = runHlbExe(dir, args);
     EXPECT_EQ(r.exitStatus, 2);
-    EXPECT_EQ(r.err.rfind("usage: hlb INPUT OUTPUT [/T] [/P]", 0), 0u);
+    EXPECT_EQ(r.err.rfind("使い方: hlb 入力 出力 [/T] [/P]\n", 0), 0u) << r.err;
   }
-  EXPECT_EQ(dir.names(), std::vector<std::string>{"folder"});
+  r = runHlbExe(dir, {"--help"});
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.out.rfind("使い方: hlb 入力 出力 [/T] [/P]\n", 0), 0u) << r.out;
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"folder", "in.brf"}));
 }
 
 // A damaged BET file: what is readable is converted, every skip is reported
@@ -156,16 +167,20 @@ TEST(HlbTest, DamagedBetFiles) {
   RunResult r = runHlbExe(dir, {"cut.bet", "out.brl", "/T"});
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(dir.read("out.brl"), "        #A\r\n  [0LRU\r\nT@W*0F\r\n\r\n     \r\n");
-  EXPECT_NE(r.err.find("hlb: cut.bet: warning: skipped 1 byte that the BES/BET layout does not "
-                       "explain, at offset 1028\n"),
+  EXPECT_NE(r.err.find("hlb: cut.bet: 警告: BES/BET の形式で説明のつかない 1 バイトを読み飛ばし"
+                       "ました（バイト位置 1028）\n"),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("hlb: cut.bet: warning: no end mark (0xFF)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("hlb: cut.bet: 警告: 終わりの印（0xFF）がありません"), std::string::npos)
+      << r.err;
 
   dir.write("header.bet", good.substr(0, 700));
   r = runHlbExe(dir, {"header.bet", "none.brl", "/T"});
   EXPECT_EQ(r.exitStatus, 1);
-  EXPECT_NE(r.err.find("the header is cut short: the file ends at offset 700"), std::string::npos);
+  EXPECT_NE(r.err.find("hlb: header.bet: 警告: BES/BET のヘッダーが途中で切れています: 1024 "
+                       "バイトのヘッダーの中、バイト位置 700 でファイルが終わります\n"),
+            std::string::npos)
+      << r.err;
   EXPECT_FALSE(dir.exists("none.brl"));
 }
 
@@ -232,7 +247,7 @@ TEST_F(KvtThroughHlbTest, AFileHlbRejectsIsNotFound) {
   dir_.write("bad.brl", "\xE2\xA3\xBF");  // dots 1-8
   const RunResult r = kvt({"-T", "bad.brl", "out.txt"});
   EXPECT_EQ(r.exitStatus, 1);
-  EXPECT_NE(r.err.find("hlb: bad.brl: line 1 (byte offset 0): U+28FF has dot 7 or 8"),
+  EXPECT_NE(r.err.find("hlb: bad.brl: 1 行目（バイト位置 0）: U+28FF は 7 の点か 8 の点を含みます"),
             std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("ファイルが見つかりません"), std::string::npos) << r.err;

@@ -163,6 +163,10 @@ class FileSource : public TextSource {
   explicit FileSource(const std::string& path, const std::atomic<bool>* cancel = nullptr);
   // Reads an open descriptor (standard input) and closes it at the end.
   explicit FileSource(int fd);
+  // The same for a descriptor whose first bytes were already read from it (to
+  // look at them): the lines are those of `firstBytes` followed by the rest of
+  // the descriptor, or of `firstBytes` alone when `endAfterThem`.
+  FileSource(int fd, std::string_view firstBytes, bool endAfterThem);
 };
 
 class StreamSource : public TextSource {

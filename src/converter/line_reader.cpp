@@ -87,6 +87,16 @@ LineReader::LineReader(int fd, InterruptCheck onInterrupt)
 
 LineReader::LineReader(Pull pull) : fd_(-1), pull_(std::move(pull)), buffer_(kBufferSize) {}
 
+LineReader::LineReader(int fd, std::string_view firstBytes, bool endAfterThem,
+                       InterruptCheck onInterrupt)
+    : LineReader(fd, std::move(onInterrupt)) {
+  // They are in the buffer as if one read had brought them.
+  if (firstBytes.size() > buffer_.size()) buffer_.resize(firstBytes.size());
+  firstBytes.copy(buffer_.data(), firstBytes.size());
+  len_ = firstBytes.size();
+  ended_ = endAfterThem;
+}
+
 LineReader::~LineReader() {
   if (fd_ >= 0) ::close(fd_);
 }

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/sjis.h"
@@ -36,6 +37,11 @@ class LineReader {
   // Reads what `pull` gives: up to `size` bytes into `buffer`, 0 at the end.
   using Pull = std::function<std::size_t(char* buffer, std::size_t size)>;
   explicit LineReader(Pull pull);
+  // The same for a descriptor whose first bytes were already read from it (to
+  // look at them): the lines are those of `firstBytes` followed by the rest of
+  // the descriptor, or of `firstBytes` alone when `endAfterThem` (the input
+  // ended there; a terminal is then not asked for more).
+  LineReader(int fd, std::string_view firstBytes, bool endAfterThem, InterruptCheck onInterrupt);
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;

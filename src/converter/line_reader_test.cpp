@@ -161,5 +161,39 @@ TEST(LineReaderTest, ReadsAPipeInPieces) {
   EXPECT_TRUE(reader.atEnd());
 }
 
+// Bytes already read from a descriptor (to look at them) come first, then the
+// rest of it: the lines are those of both put together, wherever they were
+// cut. When the input ended with them, the descriptor is not read again.
+TEST(LineReaderTest, BytesReadBeforeComeFirst) {
+  struct Case {
+    std::string first;
+    std::string rest;
+    bool ended;
+    Lines lines;
+  };
+  const Case kCases[] = {
+      {"", "ab\r\ncd", false, {"ab", "cd"}},
+      {"ab\r\nc", "d\r\n", false, {"ab", "cd"}},
+      {"ab\r", "\ncd", false, {"ab", "cd"}},  // the LF of the head's last CR
+      {std::string("a\0", 2), std::string("\0b\n", 3), false, {"ab"}},
+      {"ab\x1A", "cd\r\n", false, {"ab"}},
+      {"ab\r\n", "", false, {"ab"}},
+      {"ab\r\ncd", "ef\r\n", true, {"ab", "cd"}},  // "ef" is not read
+      {"", "ab", true, {}},
+      {std::string(70000, 'x') + "\r", "\ny", false, {std::string(70000, 'x'), "y"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.first) + " + " + ::testing::PrintToString(c.rest));
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], c.rest.data(), c.rest.size()), static_cast<ssize_t>(c.rest.size()));
+    close(fds[1]);
+    LineReader reader(fds[0], c.first, c.ended, {});
+    Lines lines;
+    while (!reader.atEnd()) lines.push_back(reader.readLine());
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
 }  // namespace
 }  // namespace kvt

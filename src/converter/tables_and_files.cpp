@@ -113,6 +113,12 @@ FileSource::FileSource(int fd) {
   });
 }
 
+FileSource::FileSource(int fd, std::string_view firstBytes, bool endAfterThem) {
+  reader_ = std::make_unique<Reader>(fd, firstBytes, endAfterThem, [this] {
+    if (check_) check_();
+  });
+}
+
 StreamSource::StreamSource(std::istream& in) { reader_ = std::make_unique<Reader>(pullFrom(in)); }
 
 MemorySource::MemorySource(std::string_view bytes) {

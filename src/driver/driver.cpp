@@ -143,7 +143,8 @@ class Run {
   std::optional<EchoingFileSink> output_;
   TemporaryDirectory temporaryDirectory_;
   std::function<void()> onInterrupt_ = [] { checkAbort(); };
-  bool converting_ = false;  // the input is being read
+  StandardInputHead inputHead_;  // what was read of standard input to look at it
+  bool converting_ = false;      // the input is being read
 };
 
 int Run::execute(const std::vector<std::string>& args) {
@@ -265,14 +266,21 @@ int Run::refuseStreams() {
   return kExitDone;
 }
 
-// Standard input is Braille cells unless a switch says otherwise; hlb reads
-// only files, so for switch B it is copied to the run's temporary directory.
+// Standard input is Braille cells unless a switch says otherwise, or unless it
+// begins with Unicode Braille, which goes through hlb as with switch B. hlb
+// reads only files, so then it is copied to the run's temporary directory.
 void Run::takeStandardInput() {
   if (isatty(STDIN_FILENO) == 1) console_.failure(kMsgReadingTerminal, false);
-  if (settings_.inputKind == InputKind::Auto) settings_.inputKind = InputKind::Nabcc;
+  if (settings_.inputKind == InputKind::Auto) {
+    inputHead_ = peekStandardInput(kUnicodeBrailleTestBytes, onInterrupt_);
+    settings_.inputKind = isUnicodeBrailleText(inputHead_.bytes, inputHead_.whole)
+                              ? InputKind::Convert
+                              : InputKind::Nabcc;
+  }
   if (settings_.inputKind == InputKind::Convert) {
     const std::string spool = temporaryDirectory_.file(kSpooledInputFile);
-    spoolStandardInput(spool, onInterrupt_);
+    spoolStandardInput(spool, onInterrupt_, inputHead_);
+    inputHead_ = {};
     state_.inputFileName = spool;
   }
 }
@@ -302,7 +310,8 @@ void Run::convert() {
   Console* echo = settings_.screenEcho ? &console_ : nullptr;
   converting_ = true;
   if (state_.standardInput && state_.inputFileName == kStandardStreamName) {
-    input_.emplace(duplicateStandardStream(STDIN_FILENO));
+    input_.emplace(duplicateStandardStream(STDIN_FILENO), inputHead_.bytes, inputHead_.whole);
+    inputHead_ = {};
   } else {
     input_.emplace(state_.inputFileName, &abortFlag());
   }

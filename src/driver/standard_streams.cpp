@@ -1,6 +1,7 @@
 #include "driver/standard_streams.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@ namespace kvt {
 namespace {
 
 constexpr std::size_t kSpoolPieceBytes = 64 * 1024;
+// How long a wait for input lasts before the abort flag is looked at again.
+constexpr int kWaitSliceMs = 100;
 
 // The file behind an end; false when it cannot be looked at.
 bool statOf(const StreamEnd& end, struct stat& st) {
@@ -59,10 +62,40 @@ int duplicateStandardStream(int fd) {
   return copy;
 }
 
-void spoolStandardInput(const std::string& path, const std::function<void()>& checkAbort) {
+StandardInputHead peekStandardInput(std::size_t limit, const std::function<void()>& checkAbort) {
+  const bool terminal = ::isatty(STDIN_FILENO) == 1;
+  StandardInputHead head;
+  head.bytes.resize(limit);
+  std::size_t size = 0;
+  while (size < limit) {
+    // Waits in slices, so that an abort asked for just before a wait is seen.
+    if (checkAbort) checkAbort();
+    pollfd ready{STDIN_FILENO, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, kWaitSliceMs);
+    if (polled < 0 && errno != EINTR) raiseFileErrno(errno, "-", "poll");
+    if (polled <= 0) continue;
+    const ssize_t n = ::read(STDIN_FILENO, head.bytes.data() + size, limit - size);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      raiseFileErrno(errno, "-", "read");
+    }
+    if (n == 0) {
+      head.whole = true;
+      break;
+    }
+    size += static_cast<std::size_t>(n);
+    if (terminal) break;
+  }
+  head.bytes.resize(size);
+  return head;
+}
+
+void spoolStandardInput(const std::string& path, const std::function<void()>& checkAbort,
+                        const StandardInputHead& head) {
   OutputFile spool(path);
+  spool.write(head.bytes);
   std::vector<char> buffer(kSpoolPieceBytes);
-  for (;;) {
+  while (!head.whole) {
     if (checkAbort) checkAbort();
     const ssize_t n = ::read(STDIN_FILENO, buffer.data(), buffer.size());
     if (n == 0) break;

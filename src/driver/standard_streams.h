@@ -3,6 +3,7 @@
 #ifndef KVT_DRIVER_STANDARD_STREAMS_H_
 #define KVT_DRIVER_STANDARD_STREAMS_H_
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -26,9 +27,23 @@ bool isStandardOutput(const std::string& name);
 // caller owns; a closed stream throws KvtError concerning "-".
 int duplicateStandardStream(int fd);
 
-// Copies all of standard input to a new file at `path` (for hlb, which reads
-// files). `checkAbort` runs before each read; a failure throws KvtError.
-void spoolStandardInput(const std::string& path, const std::function<void()>& checkAbort);
+// The first bytes of standard input, read to see what it holds.
+struct StandardInputHead {
+  std::string bytes;
+  bool whole = false;  // standard input ended with them
+};
+
+// Reads standard input until `limit` bytes have come or it ends. From a
+// terminal it takes only what the first read brings (one line typed), so that
+// a person typing is not kept waiting for the rest. `checkAbort` runs before
+// each wait for input; a failure throws KvtError concerning "-".
+StandardInputHead peekStandardInput(std::size_t limit, const std::function<void()>& checkAbort);
+
+// Copies `head`, then the rest of standard input (unless it ended with the
+// head), to a new file at `path` (for hlb, which reads files). `checkAbort`
+// runs before each read; a failure throws KvtError.
+void spoolStandardInput(const std::string& path, const std::function<void()>& checkAbort,
+                        const StandardInputHead& head = {});
 
 // Where a run reads and writes, for the checks that they are not one thing:
 // a name, or standard input or output when `standardStream`.

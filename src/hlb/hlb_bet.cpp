@@ -16,6 +16,7 @@
 // The first Braille line of every page is its page-number line.
 #include <string>
 
+#include "hlb/hlb_messages.h"
 #include "hlb/hlb_reader_parts.h"
 
 namespace kvt::hlb {
@@ -32,7 +33,7 @@ constexpr unsigned char kFirstCell = 0xA0;
 constexpr unsigned char kLastCell = 0xA0 + 63;
 constexpr std::size_t kPageHeaderSize = 3;  // length (2 bytes) and kPageMark
 
-std::string offsetText(std::size_t offset) { return "offset " + std::to_string(offset); }
+std::string number(std::size_t n) { return std::to_string(n); }
 
 class BetReader {
  public:
@@ -41,18 +42,17 @@ class BetReader {
 
   void read() {
     if (!data_.starts_with(kBetSignature)) {
-      warn("no \"%BET\" signature at offset 0; read as a BES/BET file because of its name");
+      warn(std::string(kMsgNoSignature));
     }
     if (data_.size() < kBetHeaderSize) {
-      warn("the header is cut short: the file ends at " + offsetText(data_.size()) +
-           ", inside the " + std::to_string(kBetHeaderSize) + "-byte header");
+      warn(fillIn(kMsgHeaderCut, {"BES/BET", number(kBetHeaderSize), number(data_.size())}));
       return;
     }
     std::size_t pos = kBetHeaderSize;
     if (pos < data_.size() && byte(pos) == kHeaderEnd) {
       ++pos;
     } else if (pos < data_.size()) {
-      warn("no 0xFF after the header at " + offsetText(pos));
+      warn(fillIn(kMsgNoHeaderEnd, {number(pos)}));
     }
 
     bool ended = false;
@@ -63,7 +63,7 @@ class BetReader {
         break;
       }
       if (data_.size() - pos < kPageHeaderSize) {
-        warn("a page header is cut short at " + offsetText(pos));
+        warn(fillIn(kMsgPageHeaderCut, {number(pos)}));
         skipped_.add(pos, data_.size() - pos);
         pos = data_.size();
         break;
@@ -76,12 +76,10 @@ class BetReader {
       const std::size_t length = byte(pos) | (std::size_t{byte(pos + 1)} << 8);
       std::size_t pageEnd = pos + length;
       if (length < kPageHeaderSize) {
-        warn("the page at " + offsetText(pos) + " gives the length " + std::to_string(length) +
-             ", too short for a page; its text is read up to the end of the file");
+        warn(fillIn(kMsgPageTooShort, {number(pos), number(length)}));
         pageEnd = data_.size();
       } else if (length > data_.size() - pos) {
-        warn("the page at " + offsetText(pos) + " gives the length " + std::to_string(length) +
-             ", which runs past the end of the file at " + offsetText(data_.size()));
+        warn(fillIn(kMsgPagePastEnd, {number(pos), number(length), number(data_.size())}));
         pageEnd = data_.size();
       }
       std::size_t stop = readPage(pos + kPageHeaderSize, pageEnd);
@@ -94,10 +92,9 @@ class BetReader {
     }
 
     if (!ended) {
-      warn("no end mark (0xFF): the file may be cut short at " + offsetText(data_.size()));
+      warn(fillIn(kMsgNoEndMark, {number(data_.size())}));
     } else if (pos < data_.size()) {
-      warn(std::to_string(data_.size() - pos) + " bytes after the end mark at " +
-           offsetText(pos - 1) + " were ignored");
+      warn(fillIn(kMsgAfterEndMark, {number(pos - 1), number(data_.size() - pos)}));
     }
     if (skipped_.total() > 0) warn(skipped_.describe("BES/BET"));
   }
@@ -144,8 +141,7 @@ class BetReader {
       }
     }
     if (lineOpen) {
-      warn("the line at " + offsetText(lineStart) + " has no line end before the page ends at " +
-           offsetText(end));
+      warn(fillIn(kMsgLineWithoutEnd, {number(lineStart), number(end)}));
       endLine();
     }
     return end;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hlb/hlb_messages.h"
 #include "hlb/hlb_readers.h"
 #include "text/fd_io.h"
 #include "text/sjis_to_utf8.h"
@@ -23,17 +24,19 @@ namespace {
 
 char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
 
-constexpr const char* kUsage =
-    "usage: hlb INPUT OUTPUT [/T] [/P]\n"
-    "  Converts a Braille file (NABCC/BRF text, Unicode Braille in UTF-8, BES/BET, BSE)\n"
-    "  /T  write NABCC text (without it: a BSE file of the same lines)\n"
-    "  /P  drop the page-number line (the first line of each page) of BES/BET files\n";
-
-// Header texts are Shift-JIS; shown as they are on a Shift-JIS console, else as
-// UTF-8, with a replacement character for each byte that does not convert.
-std::string forConsole(const std::string& sjis) {
-  if (localeIsShiftJis()) return sjis;
+// The messages are Shift-JIS: shown as they are on a Shift-JIS console, else
+// as UTF-8, with a replacement character for each byte that does not convert.
+// File names and the system's texts are never converted: they are written as
+// the user's own bytes and in the locale's encoding already.
+std::string forConsole(std::string_view sjis) {
+  if (localeIsShiftJis()) return std::string(sjis);
   return SjisToUtf8().convert(sjis);
+}
+
+void showUsage(std::ostream& out) {
+  for (std::string_view line : {hlb::kUsageLine, hlb::kUsageWhat, hlb::kUsageT, hlb::kUsageP}) {
+    out << forConsole(line) << "\n";
+  }
 }
 
 bool readWholeFile(const std::string& name, std::string& data, int& err) {
@@ -109,20 +112,22 @@ bool parseOptionGroup(std::string_view token, bool& textOutput, hlb::Options& op
 
 int runHlb(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");
+  // The system's texts of the causes of failures, in the user's language.
+  std::setlocale(LC_MESSAGES, "");
   std::vector<std::string> files;
   bool textOutput = false;
   hlb::Options options;
   for (int k = 1; k < argc; ++k) {
     const std::string_view token = argv[k];
     if (token == "--help" || token == "-h" || token == "/?") {
-      std::cout << kUsage;
+      showUsage(std::cout);
       return 0;
     }
     if (parseOptionGroup(token, textOutput, options)) continue;
     files.emplace_back(token);
   }
   if (files.size() != 2) {
-    std::cerr << kUsage;
+    showUsage(std::cerr);
     return 2;
   }
   const std::string& inputName = files[0];
@@ -131,7 +136,8 @@ int runHlb(int argc, char** argv) {
   std::string data;
   int err = 0;
   if (!readWholeFile(inputName, data, err)) {
-    std::cerr << "hlb: " << inputName << ": cannot read the file: " << std::strerror(err) << "\n";
+    std::cerr << "hlb: " << inputName << ": " << forConsole(hlb::kMsgCannotRead)
+              << std::strerror(err) << "\n";
     return 1;
   }
   const hlb::Layout layout = hlb::detectLayout(data, inputName);
@@ -140,20 +146,23 @@ int runHlb(int argc, char** argv) {
     std::cerr << "hlb: " << inputName << ": " << forConsole(conversion.summary) << "\n";
   }
   for (const std::string& warning : conversion.warnings) {
-    std::cerr << "hlb: " << inputName << ": warning: " << warning << "\n";
+    std::cerr << "hlb: " << inputName << ": " << forConsole(hlb::kMsgWarning)
+              << forConsole(warning) << "\n";
   }
   if (!conversion.error.empty()) {
-    std::cerr << "hlb: " << inputName << ": " << conversion.error
-              << "; no output written (hlb reads NABCC/BRF text, Unicode Braille in UTF-8, "
-                 "BES/BET and BSE files)\n";
+    std::cerr << "hlb: " << inputName << ": "
+              << forConsole(conversion.error + std::string(hlb::kMsgNothingWritten)) << "\n";
     return 1;
   }
   if (!writeFileAtomically(outputName, hlb::formatOutput(conversion.lines, textOutput), err)) {
-    std::cerr << "hlb: " << outputName << ": cannot write the file: " << std::strerror(err) << "\n";
+    std::cerr << "hlb: " << outputName << ": " << forConsole(hlb::kMsgCannotWrite)
+              << std::strerror(err) << "\n";
     return 1;
   }
-  std::cout << "hlb: " << inputName << ": " << conversion.lines.size() << " lines written to "
-            << outputName << "\n";
+  std::cout << "hlb: " << inputName << ": " << outputName
+            << forConsole(hlb::fillIn(hlb::kMsgLinesWritten,
+                                      {std::to_string(conversion.lines.size())}))
+            << "\n";
   return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "hlb/hlb_messages.h"
 #include "hlb/hlb_reader_parts.h"
 #include "text/file_names.h"
 
@@ -33,18 +34,16 @@ void SkippedBytes::add(std::size_t offset, std::size_t count) {
 }
 
 std::string SkippedBytes::describe(std::string_view layoutName) const {
-  std::string text = "skipped " + std::to_string(total_) + (total_ == 1 ? " byte" : " bytes") +
-                     " that the " + std::string(layoutName) + " layout does not explain, at ";
-  text += runs_.size() == 1 && runs_[0].second == 1 ? "offset " : "offsets ";
+  std::string places;
   for (std::size_t k = 0; k < runs_.size() && k < kListedRuns; ++k) {
-    if (k > 0) text += ", ";
-    text += std::to_string(runs_[k].first);
-    if (runs_[k].second > 1) text += "-" + std::to_string(runs_[k].first + runs_[k].second - 1);
+    if (k > 0) places += ", ";
+    places += std::to_string(runs_[k].first);
+    if (runs_[k].second > 1) places += "-" + std::to_string(runs_[k].first + runs_[k].second - 1);
   }
   if (runs_.size() > kListedRuns) {
-    text += " and " + std::to_string(runs_.size() - kListedRuns) + " more places";
+    places += fillIn(kMsgMorePlaces, {std::to_string(runs_.size() - kListedRuns)});
   }
-  return text;
+  return fillIn(kMsgSkipped, {layoutName, std::to_string(total_), places});
 }
 
 char cellFromDots(unsigned dots) { return kCellsByDots[dots]; }
@@ -71,7 +70,7 @@ Conversion convertBraille(std::string_view data, Layout layout, const Options& o
       break;
   }
   if (conversion.error.empty() && conversion.linesRead == 0) {
-    conversion.error = "no Braille line could be read";
+    conversion.error = kMsgNoLine;
   }
   return conversion;
 }

@@ -19,7 +19,8 @@ class SkippedBytes {
  public:
   void add(std::size_t offset, std::size_t count);
   std::size_t total() const { return total_; }
-  // "skipped N bytes that the LAYOUT layout does not explain, at offsets ..."
+  // The warning: how many bytes the layout `layoutName` did not explain, and
+  // at which offsets (the first few runs of them).
   std::string describe(std::string_view layoutName) const;
 
  private:

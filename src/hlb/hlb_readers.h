@@ -24,7 +24,7 @@ struct Options {
   bool dropPageNumberLines = false;  // /P
 };
 
-// What reading one file gave.
+// What reading one file gave. The texts are Shift-JIS (hlb_messages.h).
 struct Conversion {
   std::vector<std::string> lines;     // each a string of cells 0x20-0x5F
   std::size_t linesRead = 0;          // Braille lines found, dropped ones included

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hlb/hlb_test_fixtures.h"
+#include "text/sjis_to_utf8.h"
 
 namespace kvt::hlb {
 namespace {
@@ -19,9 +20,12 @@ Conversion convert(std::string_view data, Layout layout, bool dropPageNumbers = 
   return convertBraille(data, layout, options);
 }
 
+// The messages are Shift-JIS; the expectations are written in UTF-8.
+std::string utf8(std::string_view sjis) { return SjisToUtf8().convert(sjis); }
+
 std::string allWarnings(const Conversion& c) {
   std::string out;
-  for (const std::string& w : c.warnings) out += w + "\n";
+  for (const std::string& w : c.warnings) out += utf8(w) + "\n";
   return out;
 }
 
@@ -84,7 +88,7 @@ TEST(ReadTextTest, NabccAndUnicodeBraille) {
     EXPECT_EQ(c.error, "") << row.data;
     EXPECT_EQ(c.lines, row.lines) << row.data;
   }
-  EXPECT_EQ(allWarnings(convert(std::string("A\0B", 3), Layout::Text)), "dropped 1 NUL byte\n");
+  EXPECT_EQ(allWarnings(convert(std::string("A\0B", 3), Layout::Text)), "NUL バイトを 1 個取り除きました\n");
 }
 
 TEST(ReadTextTest, BadInputNamesTheLine) {
@@ -93,12 +97,12 @@ TEST(ReadTextTest, BadInputNamesTheLine) {
     const char* error;  // the start of the message; empty: no error
   };
   const Case2 cases[] = {
-      {"ABC\r\nD\tE", "line 2 (byte offset 6): the control byte 0x09 is not a Braille cell"},
-      {"A\r\n\xE2\xA1\x81", "line 2 (byte offset 3): U+2841 has dot 7 or 8"},
-      {"\xE2\xA2\x80", "line 1 (byte offset 0): U+2880 has dot 7 or 8"},
-      {"AB\r\nCD\r\n\xE3\x81\x82", "line 3 (byte offset 8): U+3042 is not a Braille cell"},
-      {"\x82\xA0", "line 1 (byte offset 0): the byte 0x82 is neither"},  // Shift-JIS text
-      {"", "no Braille line could be read"},
+      {"ABC\r\nD\tE", "2 行目（バイト位置 6）: 制御バイト 0x09 は点字のマスではありません"},
+      {"A\r\n\xE2\xA1\x81", "2 行目（バイト位置 3）: U+2841 は 7 の点か 8 の点を含みます。"},
+      {"\xE2\xA2\x80", "1 行目（バイト位置 0）: U+2880 は 7 の点か 8 の点を含みます。"},
+      {"AB\r\nCD\r\n\xE3\x81\x82", "3 行目（バイト位置 8）: U+3042 は点字のマスではありません"},
+      {"\x82\xA0", "1 行目（バイト位置 0）: バイト 0x82 は NABCC のマスでも"},  // Shift-JIS text
+      {"", "点字の行が一行も読めません"},
       {"\f\r", ""},  // one empty line is a line
   };
   for (const Case2& c : cases) {
@@ -106,7 +110,7 @@ TEST(ReadTextTest, BadInputNamesTheLine) {
     if (c.error[0] == '\0') {
       EXPECT_EQ(conversion.error, "");
     } else {
-      EXPECT_EQ(conversion.error.substr(0, std::string_view(c.error).size()), c.error);
+      EXPECT_EQ(utf8(conversion.error).substr(0, std::string_view(c.error).size()), c.error);
     }
   }
 }
@@ -150,15 +154,16 @@ TEST(ReadBetTest, DamageIsSkippedAndReported) {
   junkBetweenPages.insert(page2, "\x11\x22");
   const Row rows[] = {
       {"unexplained bytes", unexplained, 6,
-       "skipped 3 bytes that the BES/BET layout does not explain, at offsets 1028, 1030-1031"},
-      {"cut in page 2", good.substr(0, page2 + 8), 4, "runs past the end of the file at offset"},
-      {"cut in page 2", good.substr(0, page2 + 8), 4, "no end mark (0xFF)"},
-      {"cut in a line", good.substr(0, page2 + 5), 4, "has no line end before the page ends"},
-      {"length past the end", shortLength, 6, "gives the length 383, which runs past the end"},
-      {"no signature", noSignature, 6, "no \"%BET\" signature at offset 0"},
-      {"no end mark", good.substr(0, good.size() - 1), 6, "no end mark (0xFF)"},
-      {"after the end", good + "xyz", 6, "3 bytes after the end mark"},
-      {"junk between pages", junkBetweenPages, 6, "at offsets " + std::to_string(page2) + "-"},
+       "BES/BET の形式で説明のつかない 3 バイトを読み飛ばしました（バイト位置 1028, 1030-1031）"},
+      {"cut in page 2", good.substr(0, page2 + 8), 4, "のファイルの終わりを越えています"},
+      {"cut in page 2", good.substr(0, page2 + 8), 4, "終わりの印（0xFF）がありません"},
+      {"cut in a line", good.substr(0, page2 + 5), 4, "でページが終わるまで行末がありません"},
+      {"length past the end", shortLength, 6,
+       "バイト位置 " + std::to_string(page2) + " のページの長さ 383 は、バイト位置"},
+      {"no signature", noSignature, 6, "バイト位置 0 に「%BET」の署名がありません"},
+      {"no end mark", good.substr(0, good.size() - 1), 6, "終わりの印（0xFF）がありません"},
+      {"after the end", good + "xyz", 6, "の終わりの印の後の 3 バイトは読みませんでした"},
+      {"junk between pages", junkBetweenPages, 6, "（バイト位置 " + std::to_string(page2) + "-"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -175,10 +180,12 @@ TEST(ReadBetTest, NothingReadableIsAnError) {
                                good.substr(0, 1024) + "\xFF\xFF"};
   for (const std::string& data : cases) {
     const Conversion c = convert(data, Layout::Bet);
-    EXPECT_EQ(c.error, "no Braille line could be read");
+    EXPECT_EQ(utf8(c.error), "点字の行が一行も読めません");
     EXPECT_TRUE(c.lines.empty());
   }
-  EXPECT_NE(allWarnings(convert(good.substr(0, 100), Layout::Bet)).find("header is cut short"),
+  EXPECT_NE(allWarnings(convert(good.substr(0, 100), Layout::Bet))
+                .find("BES/BET のヘッダーが途中で切れています: 1024 バイトのヘッダーの中、"
+                      "バイト位置 100 でファイルが終わります"),
             std::string::npos);
 }
 
@@ -189,8 +196,7 @@ TEST(ReadBseTest, HeaderSkippedAndSummarised) {
   const Conversion c = convert(file, Layout::Bse);
   EXPECT_EQ(c.error, "");
   EXPECT_EQ(c.lines, (Lines{"  [0LRU", "ABC", ""}));
-  EXPECT_EQ(c.summary,
-            "BSE title \"\x93\x5F\x8E\x9A\x82\xCC\x96\x7B\", author \"\x8E\x52\x93\x63\"");
+  EXPECT_EQ(utf8(c.summary), "BSE 表題「点字の本」、著者「山田」");
 }
 
 TEST(ReadBseTest, DamageIsSkippedAndReported) {
@@ -198,12 +204,22 @@ TEST(ReadBseTest, DamageIsSkippedAndReported) {
   file.insert(512 + 4, "\t");  // the second line starts at 516
   Conversion c = convert(file, Layout::Bse);
   EXPECT_EQ(c.lines, (Lines{"AB", "CD"}));
-  EXPECT_EQ(allWarnings(c), "skipped 1 byte that the BSE layout does not explain, at offset 516\n");
+  EXPECT_EQ(allWarnings(c), "BSE の形式で説明のつかない 1 バイトを読み飛ばしました（バイト位置 516）\n");
+
+  // Twenty places are listed, the rest only counted.
+  std::string many = fixtures::bseFile("T", "A", {std::string(25, 'A')});
+  for (std::size_t k = 0; k < 25; ++k) many.insert(512 + 1 + 2 * k, "\t");
+  c = convert(many, Layout::Bse);
+  EXPECT_EQ(c.lines, Lines{std::string(25, 'A')});
+  EXPECT_NE(allWarnings(c).find("25 バイトを読み飛ばしました（バイト位置 513, 515, "), std::string::npos)
+      << allWarnings(c);
+  EXPECT_NE(allWarnings(c).find(", 551、ほか 5 か所）\n"), std::string::npos) << allWarnings(c);
 
   c = convert(file.substr(0, 300), Layout::Bse);
-  EXPECT_EQ(c.error, "no Braille line could be read");
-  EXPECT_NE(allWarnings(c).find("the BSE header is cut short: the file ends at offset 300"),
-            std::string::npos);
+  EXPECT_EQ(utf8(c.error), "点字の行が一行も読めません");
+  EXPECT_EQ(allWarnings(c),
+            "BSE のヘッダーが途中で切れています: 512 バイトのヘッダーの中、"
+            "バイト位置 300 でファイルが終わります\n");
 }
 
 TEST(FormatOutputTest, TextAndBse) {

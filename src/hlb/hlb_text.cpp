@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "hlb/hlb_messages.h"
 #include "hlb/hlb_reader_parts.h"
 
 namespace kvt::hlb {
@@ -75,8 +76,8 @@ void readBrailleText(std::string_view data, std::size_t baseOffset, SkippedBytes
       i += length;
       return true;
     }
-    conversion.error = "line " + std::to_string(lineNumber) + " (byte offset " +
-                       std::to_string(baseOffset + i) + "): " + what;
+    conversion.error =
+        fillIn(kMsgAtLine, {std::to_string(lineNumber), std::to_string(baseOffset + i), what});
     return false;
   };
 
@@ -110,14 +111,13 @@ void readBrailleText(std::string_view data, std::size_t baseOffset, SkippedBytes
       continue;
     }
     if (b < 0x20) {
-      if (!reject(1, "the control byte " + hexByte(b) + " is not a Braille cell")) return;
+      if (!reject(1, fillIn(kMsgControlByte, {hexByte(b)}))) return;
       continue;
     }
     char32_t cp = 0;
     const std::size_t length = decodeUtf8(data, i, cp);
     if (length == 0) {
-      if (!reject(1, "the byte " + hexByte(b) + " is neither a NABCC cell nor part of UTF-8 text"))
-        return;
+      if (!reject(1, fillIn(kMsgNotNabccOrUtf8, {hexByte(b)}))) return;
       continue;
     }
     if (cp >= 0x2800 && cp <= 0x283F) {
@@ -126,35 +126,30 @@ void readBrailleText(std::string_view data, std::size_t baseOffset, SkippedBytes
       continue;
     }
     if (cp >= 0x2840 && cp <= 0x28FF) {
-      if (!reject(length, codePointName(cp) +
-                              " has dot 7 or 8; only six-dot Braille cells can be converted")) {
-        return;
-      }
+      if (!reject(length, fillIn(kMsgEightDots, {codePointName(cp)}))) return;
       continue;
     }
-    if (!reject(length, codePointName(cp) + " is not a Braille cell")) return;
+    if (!reject(length, fillIn(kMsgNotACell, {codePointName(cp)}))) return;
   }
   // A last line without a line end counts when it holds a cell, so that a final
   // page break or end-of-file mark adds no line.
   if (!line.empty()) conversion.lines.push_back(line);
   conversion.linesRead += conversion.lines.size() - linesBefore;
   if (nulBytes > 0) {
-    conversion.warnings.push_back("dropped " + std::to_string(nulBytes) + " NUL byte" +
-                                  (nulBytes == 1 ? "" : "s"));
+    conversion.warnings.push_back(fillIn(kMsgNulDropped, {std::to_string(nulBytes)}));
   }
 }
 
 void readBseFile(std::string_view data, Conversion& conversion) {
   if (data.size() < kBseHeaderSize) {
-    conversion.warnings.push_back("the BSE header is cut short: the file ends at offset " +
-                                  std::to_string(data.size()) + " of the header's " +
-                                  std::to_string(kBseHeaderSize) + " bytes");
+    conversion.warnings.push_back(fillIn(
+        kMsgHeaderCut, {"BSE", std::to_string(kBseHeaderSize), std::to_string(data.size())}));
     return;
   }
   const std::string title = headerField(data, kBseTitleOffset, kBseTitleSize);
   const std::string author = headerField(data, kBseAuthorOffset, kBseAuthorSize);
   if (!title.empty() || !author.empty()) {
-    conversion.summary = "BSE title \"" + title + "\", author \"" + author + "\"";
+    conversion.summary = fillIn(kMsgBseSummary, {title, author});
   }
   SkippedBytes skipped;
   readBrailleText(data.substr(kBseHeaderSize), kBseHeaderSize, &skipped, conversion);
