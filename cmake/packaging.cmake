@@ -71,6 +71,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# dpkg-shlibdeps finds libkkc2 from the programs; its language model is data,
+# which it cannot see.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libkkc-data")
 # The extended description, under the summary line above; CPack indents each
 # line by one space in the control file.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

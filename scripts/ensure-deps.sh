@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build and test tools that a fresh Debian machine lacks (as root),
 # or prints the one command that does it. Extra arguments name optional tool
-# sets: bench, fuzz.
+# sets: bench, fuzz, kanji-bench.
 set -eu
 required=()
 optional=()
@@ -11,6 +11,14 @@ command -v ninja >/dev/null 2>&1 || required+=(ninja-build)
 command -v g++ >/dev/null 2>&1 || required+=(g++)
 command -v iconv >/dev/null 2>&1 || required+=(libc-bin)
 [ -f /usr/include/gtest/gtest.h ] || required+=(libgtest-dev)
+command -v pkg-config >/dev/null 2>&1 || required+=(pkg-config)
+# The kana-kanji engine: libkkc, its language model, and what its pkg-config
+# file requires.
+[ -f /usr/include/libkkc/libkkc.h ] || required+=(libkkc-dev)
+ls -d /usr/lib/*/libkkc/models/sorted3 >/dev/null 2>&1 || required+=(libkkc-data)
+pkg-config --exists glib-2.0 gobject-2.0 gio-2.0 2>/dev/null || required+=(libglib2.0-dev)
+pkg-config --exists gee-0.8 2>/dev/null || required+=(libgee-0.8-dev)
+pkg-config --exists json-glib-1.0 2>/dev/null || required+=(libjson-glib-dev)
 # The package and manual page tests use these and skip without them.
 command -v dpkg-shlibdeps >/dev/null 2>&1 || optional+=(dpkg-dev)
 command -v groff >/dev/null 2>&1 || optional+=(groff-base)
@@ -19,6 +27,11 @@ for extra in "$@"; do
     bench)
       [ -f /usr/include/benchmark/benchmark.h ] || required+=(libbenchmark-dev)
       [ -x /usr/bin/time ] || required+=(time)
+      ;;
+    kanji-bench)
+      # Only the kana-kanji bench's set-up: the readings of its sentences.
+      command -v mecab >/dev/null 2>&1 || required+=(mecab)
+      [ -d /var/lib/mecab/dic/ipadic-utf8 ] || required+=(mecab-ipadic-utf8)
       ;;
     fuzz)
       command -v clang++ >/dev/null 2>&1 || required+=(clang)

@@ -140,6 +140,8 @@ TEST(DebianPackageTest, InstallsAndRuns) {
     const std::string depends = controlField(dpkgDeb, package, "Depends");
     EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
     EXPECT_NE(depends.find("libstdc++6"), std::string::npos) << depends;
+    // The kana-kanji engine's language model, which is data.
+    EXPECT_NE(depends.find("libkkc-data"), std::string::npos) << depends;
     const std::string description = controlField(dpkgDeb, package, "Description");
     EXPECT_TRUE(description.starts_with(kSummary)) << description;
     EXPECT_NE(description.find("hlb"), std::string::npos) << description;

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Runs the libkkc engine over a file of hiragana sentences, one a line
+// (UTF-8), writes their print to standard output, one a line, and reports on
+// standard error how long the engine took to start, to give its first result,
+// and how many kana it converts per second.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "kanji/kana_kanji_engine.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Code points of UTF-8 text.
+std::size_t characters(const std::string& s) {
+  std::size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: kvt_kanji_bench HIRAGANA-FILE > PRINT-FILE\n";
+    return 2;
+  }
+  std::ifstream in(argv[1]);
+  if (!in) {
+    std::cerr << "cannot read " << argv[1] << "\n";
+    return 1;
+  }
+  std::vector<std::string> sentences;
+  for (std::string line; std::getline(in, line);) sentences.push_back(line);
+  try {
+    const Clock::time_point start = Clock::now();
+    const auto engine = kvt::makeKkcEngine();
+    const double loaded = secondsSince(start);
+    std::vector<std::string> print;
+    print.reserve(sentences.size());
+    double first = 0;
+    std::size_t kana = 0;
+    const Clock::time_point converting = Clock::now();
+    for (const std::string& sentence : sentences) {
+      print.push_back(engine->convert(sentence));
+      if (print.size() == 1) first = secondsSince(start);
+      kana += characters(sentence);
+    }
+    const double converted = secondsSince(converting);
+    for (const std::string& line : print) std::cout << line << '\n';
+    std::fprintf(stderr,
+                 "%zu sentences, %zu kana\nengine start (model load): %.3f s\n"
+                 "first result (start + first sentence): %.3f s\n"
+                 "conversion: %.3f s, %.0f kana/s, %.2f ms a sentence\n",
+                 sentences.size(), kana, loaded, first, converted,
+                 converted > 0 ? static_cast<double>(kana) / converted : 0.0,
+                 sentences.empty() ? 0.0 : 1000 * converted / static_cast<double>(sentences.size()));
+  } catch (const kvt::KanaKanjiError& e) {
+    std::cerr << "kvt_kanji_bench: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
