@@ -4,7 +4,7 @@
 namespace kvt {
 
 KanaKanjiError::KanaKanjiError(std::string_view engine, std::string_view reason)
-    : KvtError(kErrGeneral, std::string(engine) + ": " + std::string(reason)), reason_(reason) {
+    : KvtError(Fault::General, std::string(engine) + ": " + std::string(reason)), reason_(reason) {
   concerning(std::string(engine));
 }
 

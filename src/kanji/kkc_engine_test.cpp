@@ -53,7 +53,7 @@ TEST(KkcEngine, RefusesWhatIsNotUtf8) {
     kkc().convert("\x82\xA0\x82\xA2");  // Shift-JIS あい
     FAIL() << "no error";
   } catch (const KanaKanjiError& e) {
-    EXPECT_EQ(e.code(), kErrGeneral);
+    EXPECT_EQ(e.fault(), Fault::General);
     EXPECT_EQ(e.subject(), "libkkc");
     EXPECT_NE(e.reason().find("UTF-8"), std::string::npos) << e.reason();
   }
