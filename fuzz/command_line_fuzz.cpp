@@ -15,7 +15,7 @@
 #include "driver/command_line.h"
 #include "driver/naming.h"
 #include "driver/run_state.h"
-#include "converter/settings.h"
+#include "driver/switches.h"
 #include "fuzz_check.h"
 #include "text/sjis.h"
 
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!rules.utf8Locale) CHECK(!isWhiteSpaceAt(name, 0));
   }
 
-  kvt::ConversionSettings settings;
+  kvt::Switches settings;
   kvt::applySwitches(line.switchText, settings);
   if (line.fileArguments.empty() || line.tooManyParameters) return 0;
 

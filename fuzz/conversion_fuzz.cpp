@@ -36,7 +36,7 @@
 #include "converter/line_reader.h"
 #include "driver/naming.h"
 #include "driver/run_state.h"
-#include "converter/settings.h"
+#include "driver/switches.h"
 #include "fuzz_check.h"
 #include "driver/input_kind.h"
 #include "input/line_cleanup.h"
@@ -87,7 +87,7 @@ void checkOutputs(const std::vector<std::string>& args, const std::string& input
   rules.pathExists = [](const std::string& p) { return fs::exists(p); };
   const kvt::CommandLine line = kvt::parseCommandTail(args, rules);
   if (line.fileArguments.empty()) return;  // the usage screen
-  kvt::ConversionSettings settings;
+  kvt::Switches settings;
   kvt::applySwitches(line.switchText, settings);
   kvt::RunState state;
   state.userInputFileName = state.inputFileName = line.fileArguments[0];

@@ -255,7 +255,7 @@ constexpr std::size_t kLongestLineTakenFurther = 1 << 20;
 void runMode(std::string_view raw, std::uint8_t flags, OutputMode mode,
              const kvt::SymbolPairTable& table, const kvt::WordList& words) {
   kvt::ConversionSettings settings;
-  settings.inputKind = kvt::InputKind::Nabcc;
+  settings.foldCase = true;
   settings.outputMode = mode;
   settings.kanaInput = flags & 1;
   settings.directConversion = flags & 2;

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.kanaInput = (form & 4) != 0;
   settings.cutSpaces = (form & 8) != 0;
   settings.directConversion = (form & 16) != 0;
-  settings.inputKind = (form & 32) != 0 ? kvt::InputKind::Nabcc : kvt::InputKind::Auto;
+  settings.foldCase = (form & 32) != 0;
 
   kvt::LinePipeline::Limits limits;
   limits.batchLines = 1 + data[1] % 8;

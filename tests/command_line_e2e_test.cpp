@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End-to-end tests of kvt's command-line conventions: names that begin with
 // "/" or "-", "--", "-" for standard input and output, long options, outputs
 // that are devices or FIFOs, and runs that share a working directory.

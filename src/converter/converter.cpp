@@ -57,22 +57,9 @@ HalfWidthMode halfWidthMode(Options::HalfWidth halfWidth) {
   return HalfWidthMode::None;
 }
 
-InputKind inputKind(Options::Input input) {
-  switch (input) {
-    case Options::Input::Nabcc:
-      return InputKind::Nabcc;  // its letters are folded to cells
-    case Options::Input::PreConverted:
-    case Options::Input::Kana:
-      return InputKind::Convert;
-    case Options::Input::Print:
-      return InputKind::Print;
-  }
-  return InputKind::Nabcc;
-}
-
 ConversionSettings settingsOf(const Options& options) {
   ConversionSettings settings;
-  settings.inputKind = inputKind(options.input);
+  settings.foldCase = options.input == Options::Input::Nabcc;
   settings.outputMode = outputMode(options.output);
   settings.halfWidthMode = halfWidthMode(options.halfWidth);
   settings.kanaInput = options.input == Options::Input::Kana;

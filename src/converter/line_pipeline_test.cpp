@@ -112,7 +112,7 @@ TEST(LinePipeline, WritesWhatOneThreadWrites) {
     const std::vector<std::string> lines = randomLines(rng, 1 + static_cast<int>(rng() % 60));
     for (const Form& form : forms) {
       ConversionSettings settings;
-      settings.inputKind = round % 2 ? InputKind::Nabcc : InputKind::Auto;
+      settings.foldCase = round % 2 != 0;
       settings.outputMode = form.mode;
       settings.cutSpaces = form.cutSpaces;
       const Result alone = run(lines, settings, smallLimits(0));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text files read line by line, whichever line ends they were written with:
 //  - a line ends at CR LF, at CR (0x0D) or at LF (0x0A); LF CR is two line
 //    ends, so "a\n\rb" is the lines "a", "" and "b";

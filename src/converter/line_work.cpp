@@ -24,7 +24,7 @@ LineWork::LineWork(const ConversionSettings& settings, const SymbolPairTable& pa
 void LineWork::prepare(SjisString& line, bool ruledChecked) {
   if (!ruledChecked && isRuledLine(line)) line.clear();
   if (settings_.kanaInput) return;
-  if (settings_.inputKind == InputKind::Nabcc) foldNabccCaseInPlace(line);
+  if (settings_.foldCase) foldNabccCaseInPlace(line);
   prepareLine(line);
   substituter_.substitute(line);
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The switch settings of one conversion.
+// What the layers of one conversion are told of its options.
 #ifndef KVT_CONVERTER_SETTINGS_H_
 #define KVT_CONVERTER_SETTINGS_H_
 
@@ -7,11 +7,8 @@
 
 namespace kvt {
 
-// Kind of the input file. The numbers matter: inputs below Nabcc may be pre-converted.
-enum class InputKind { Auto = 0, Convert = 1, Nabcc = 2, Print = 3 };
-
 struct ConversionSettings {
-  InputKind inputKind = InputKind::Auto;
+  bool foldCase = false;          // NABCC as people write it: lower-case letters are cells
   OutputMode outputMode = OutputMode::Ichitaro;
   bool kanaInput = false;         // switch Z: lines are kana text, not Braille
   bool directConversion = false;  // switch D: no orthography rules, no right trim

@@ -102,7 +102,7 @@ CommandLine parseCommandTail(const std::vector<std::string>& args, const TokenRu
   return result;
 }
 
-void applySwitches(std::string_view switchText, ConversionSettings& settings) {
+void applySwitches(std::string_view switchText, Switches& settings) {
   // A plain byte search: the "/" separators play no part.
   if (contains(switchText, 'B')) settings.inputKind = InputKind::Convert;
   if (contains(switchText, 'N')) settings.inputKind = InputKind::Nabcc;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "converter/settings.h"
+#include "driver/switches.h"
 
 namespace kvt {
 
@@ -66,7 +66,7 @@ bool isSwitchLetter(char c);
 
 // Sets the fields of `settings` from the letters found anywhere in switchText;
 // a later letter of the table overrides an earlier one for the same field.
-void applySwitches(std::string_view switchText, ConversionSettings& settings);
+void applySwitches(std::string_view switchText, Switches& settings);
 
 }  // namespace kvt
 

@@ -114,7 +114,7 @@ TEST(CommandLineTest, TokensSwitchesAndSettings) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     const CommandLine line = parseCommandTail(c.args, rules());
-    ConversionSettings s;
+    Switches s;
     applySwitches(line.switchText, s);
     const Expected& e = c.expected;
     EXPECT_EQ(line.fileArguments, e.files);

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "converter/public_error.h"
-#include "converter/settings.h"
+#include "driver/switches.h"
 #include "driver/abort_signal.h"
 #include "driver/command_line.h"
 #include "driver/console.h"
@@ -29,9 +29,7 @@
 #include "driver/standard_streams.h"
 #include "driver/temp_directory.h"
 #include "kvt/kvt.h"
-#include "output/ichitaro_files.h"
 #include "text/kvt_error.h"
-#include "text/line_buffer.h"
 
 namespace kvt {
 
@@ -45,6 +43,14 @@ constexpr int kExitSignalBase = 128;  // an abort exits with 128 + the signal
 constexpr const char* kSymbolPairFileName = "KVT-B.TBL";
 constexpr const char* kWordListFileName = "KVT-M.TBL";
 
+// The batch-input document's side files: the output's base name with these.
+constexpr const char* kAttributeFileExtension = ".ATR";
+constexpr const char* kControlFileExtension = ".CTL";
+
+// Buffers from this size up (those of long lines, which the library does not
+// keep from line to line) are mapped and unmapped whole.
+constexpr int kMmapThreshold = 1 << 20;
+
 // Standard input spooled for hlb, in the run's temporary directory.
 constexpr const char* kSpooledInputFile = "ZEPWA$$$.IN";
 
@@ -54,7 +60,7 @@ bool pathExists(const std::string& path) {
 }
 
 // The converter's options for the switches and what the input turned out to be.
-Options optionsOf(const ConversionSettings& settings, bool preConverted) {
+Options optionsOf(const Switches& settings, bool preConverted) {
   Options options;
   if (!preConverted && settings.inputKind != InputKind::Nabcc) {
     options.input = Options::Input::Print;  // copied as read
@@ -136,7 +142,7 @@ class Run {
   Console& console_;
   bool utf8Locale_;
   int workers_;  // threads that translate lines beside the reading one; -1 the default
-  ConversionSettings settings_;
+  Switches settings_;
   RunState state_;
   Tables tables_;
   std::optional<FileSource> input_;
@@ -192,7 +198,7 @@ int Run::startAndConvert(const std::vector<std::string>& args) {
   checkAbort();
 
   state_.preConverted = false;
-  settings_ = ConversionSettings{};
+  settings_ = Switches{};
   const CommandLine commandLine = parseCommandTail(args, {utf8Locale_, pathExists});
   applySwitches(commandLine.switchText, settings_);
   if (!commandLine.badOption.empty()) {
@@ -291,8 +297,8 @@ void Run::refuseOutputOverInput(const std::string& readFile, bool standardInput)
   std::vector<StreamEnd> written = {
       {outputFileName(state_), state_.outputTarget == OutputTarget::StandardOutput}};
   if (settings_.outputMode == OutputMode::Ichitaro) {
-    written.push_back({attributeFileName(state_.outputBaseName)});
-    written.push_back({controlFileName(state_.outputBaseName)});
+    written.push_back({state_.outputBaseName + kAttributeFileExtension});
+    written.push_back({state_.outputBaseName + kControlFileExtension});
   }
   for (const StreamEnd& end : written) {
     if (sameRegularFile({readFile, standardInput}, end)) {
@@ -347,7 +353,7 @@ int runKvt(int argc, char** argv, int workerThreads) {
   // whole, so that a freed one goes back to the system at once. Otherwise
   // glibc raises its mapping threshold to the size of the first one freed and
   // keeps the later ones in its heap, resident beside the next line's buffers.
-  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kKeptLineCapacity));
+  mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
 #endif
   std::setlocale(LC_CTYPE, "");
   // The system's texts of the causes of failures, in the user's language.

@@ -84,7 +84,7 @@ bool isUnicodeBrailleText(std::string_view head, bool whole) {
   return pattern;
 }
 
-void prepareInput(RunState& state, ConversionSettings& settings,
+void prepareInput(RunState& state, Switches& settings,
                   const std::function<void()>& checkAbort,
                   const TemporaryFilePath& temporaryFile) {
   // Switches N, S and Z settle the kind: their files are never pre-converted.

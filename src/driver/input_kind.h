@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "converter/settings.h"
+#include "driver/switches.h"
 #include "driver/run_state.h"
 
 namespace kvt {
@@ -28,7 +28,7 @@ using TemporaryFilePath = std::function<std::string(const char* name)>;
 // is Nabcc or Print. Throws KvtError(Fault::FileNotFound) concerning "hlb" when
 // there is no hlb to start, the same concerning the input when hlb left no
 // result, and KvtError(Fault::General) when hlb exists but cannot be started.
-void prepareInput(RunState& state, ConversionSettings& settings,
+void prepareInput(RunState& state, Switches& settings,
                   const std::function<void()>& checkAbort,
                   const TemporaryFilePath& temporaryFile);
 

@@ -81,7 +81,7 @@ class PrepareInputTest : public ::testing::Test {
     state_ = RunState();
     state_.inputFileName = fileName;
     state_.userInputFileName = fileName;
-    settings_ = ConversionSettings();
+    settings_ = Switches();
     settings_.inputKind = kind;
     settings_.joinLines = joinLines;
     ScopedChdir here(work_.path());
@@ -106,7 +106,7 @@ class PrepareInputTest : public ::testing::Test {
   TempDir work_;
   std::string oldPath_;
   RunState state_;
-  ConversionSettings settings_;
+  Switches settings_;
   int abortChecks_ = 0;
 };
 

@@ -10,7 +10,7 @@
 
 #include "kvt/kvt.h"
 
-#include "converter/settings.h"
+#include "driver/switches.h"
 
 namespace kvt {
 

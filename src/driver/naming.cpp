@@ -23,7 +23,7 @@ std::size_t directoryLength(std::string_view name) {
 
 }  // namespace
 
-void deriveFileNames(RunState& state, ConversionSettings& settings) {
+void deriveFileNames(RunState& state, Switches& settings) {
   // The input's base name: its file part up to the first dot after the part's
   // first byte.
   const std::string& input = state.inputFileName;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "driver/run_state.h"
-#include "converter/settings.h"
+#include "driver/switches.h"
 
 namespace kvt {
 
@@ -23,7 +23,7 @@ namespace kvt {
 // after it, never at its first byte. For any state.outputTarget but File the
 // name's extension still chooses the mode, but the name is used as given, with
 // no extension added or taken off.
-void deriveFileNames(RunState& state, ConversionSettings& settings);
+void deriveFileNames(RunState& state, Switches& settings);
 
 // Where the text goes for these names as given (`givenOutput` empty when none):
 // standard output for "-", or for no output name when the input is "-"; a

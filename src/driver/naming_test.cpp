@@ -60,7 +60,7 @@ TEST(NamingTest, OutputNameAndMode) {
     RunState state;
     state.inputFileName = c.input;
     state.outputBaseName = c.output;
-    ConversionSettings settings;
+    Switches settings;
     settings.outputMode = c.switches;
     deriveFileNames(state, settings);
     EXPECT_EQ(state.inputBaseName, c.inputBase);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "driver/standard_streams.h"
 
 #include <fcntl.h>
@@ -9,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "output/output_file.h"
+#include "text/fd_io.h"
 #include "text/kvt_error.h"
 
 namespace kvt {
@@ -92,20 +93,29 @@ StandardInputHead peekStandardInput(std::size_t limit, const std::function<void(
 
 void spoolStandardInput(const std::string& path, const std::function<void()>& checkAbort,
                         const StandardInputHead& head) {
-  OutputFile spool(path);
-  spool.write(head.bytes);
-  std::vector<char> buffer(kSpoolPieceBytes);
-  while (!head.whole) {
-    if (checkAbort) checkAbort();
-    const ssize_t n = ::read(STDIN_FILENO, buffer.data(), buffer.size());
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      raiseFileErrno(errno, "-", "read");
+  const int spool = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (spool < 0) raiseFileErrno(errno, path, "create");
+  const auto put = [&](std::string_view bytes) {
+    if (!writeAll(spool, bytes)) raiseFileErrno(errno, path, "write");
+  };
+  try {
+    put(head.bytes);
+    std::vector<char> buffer(kSpoolPieceBytes);
+    while (!head.whole) {
+      if (checkAbort) checkAbort();
+      const ssize_t n = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        raiseFileErrno(errno, "-", "read");
+      }
+      put(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
     }
-    spool.write(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+  } catch (...) {
+    ::close(spool);
+    throw;
   }
-  spool.close();
+  if (::close(spool) != 0) raiseFileErrno(errno, path, "close");
 }
 
 bool sameRegularFile(const StreamEnd& input, const StreamEnd& output) {

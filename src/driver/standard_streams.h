@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Standard input and output as the files of a run ("-" on the command line),
 // and outputs that are devices or FIFOs rather than files.
 #ifndef KVT_DRIVER_STANDARD_STREAMS_H_

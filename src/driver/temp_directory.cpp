@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "driver/temp_directory.h"
 
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run's own temporary directory: made in the working directory the first
 // time the run needs a temporary file (a pre-conversion, standard input
 // spooled), with an unpredictable name beginning with "ZEPWA", so that two runs
