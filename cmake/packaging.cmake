@@ -74,6 +74,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # dpkg-shlibdeps finds libkkc2 from the programs; its language model is data,
 # which it cannot see.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libkkc-data")
+# The Mozc engine runs the helper program of emacs-mozc-bin when it is there;
+# without it, libkkc converts.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "emacs-mozc-bin")
 # The extended description, under the summary line above; CPack indents each
 # line by one space in the control file.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

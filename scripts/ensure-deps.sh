@@ -19,6 +19,10 @@ ls -d /usr/lib/*/libkkc/models/sorted3 >/dev/null 2>&1 || required+=(libkkc-data
 pkg-config --exists glib-2.0 gobject-2.0 gio-2.0 2>/dev/null || required+=(libglib2.0-dev)
 pkg-config --exists gee-0.8 2>/dev/null || required+=(libgee-0.8-dev)
 pkg-config --exists json-glib-1.0 2>/dev/null || required+=(libjson-glib-dev)
+# The Mozc engine: its helper program, which pulls the server (and not Emacs);
+# its tests run as nobody through setpriv when run as root.
+command -v mozc_emacs_helper >/dev/null 2>&1 || required+=(emacs-mozc-bin)
+command -v setpriv >/dev/null 2>&1 || required+=(util-linux)
 # The package and manual page tests use these and skip without them.
 command -v dpkg-shlibdeps >/dev/null 2>&1 || optional+=(dpkg-dev)
 command -v groff >/dev/null 2>&1 || optional+=(groff-base)

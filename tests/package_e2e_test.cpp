@@ -142,6 +142,8 @@ TEST(DebianPackageTest, InstallsAndRuns) {
     EXPECT_NE(depends.find("libstdc++6"), std::string::npos) << depends;
     // The kana-kanji engine's language model, which is data.
     EXPECT_NE(depends.find("libkkc-data"), std::string::npos) << depends;
+    // The second engine's helper program, used when it is installed.
+    EXPECT_EQ(controlField(dpkgDeb, package, "Recommends"), "emacs-mozc-bin");
     const std::string description = controlField(dpkgDeb, package, "Description");
     EXPECT_TRUE(description.starts_with(kSummary)) << description;
     EXPECT_NE(description.find("hlb"), std::string::npos) << description;

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The kana-kanji bench: the libkkc engine on the standard kana of each sentence,
-# then on what kvt -T reads from its Braille (hiragana, spaces removed), each
-# scored against the print; the engine's start-up and speed on one core.
+# The kana-kanji bench: each engine (libkkc, then Mozc) on the standard kana of
+# each sentence, then on what kvt -T reads from its Braille (hiragana, spaces
+# removed), each scored against the print; the engines' start-up and speed on
+# one core. The Mozc server does not run as root: as root, Mozc's runs are
+# made as the user nobody (setpriv, util-linux), from copies in a folder of
+# their own with a home of their own. ENGINES="kkc" or "mozc" runs only one.
 #   bash bench/kanji/run.sh [BUILD]    (default build/bench, a Release build)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -21,14 +24,32 @@ command -v taskset >/dev/null 2>&1 && one_core=(taskset -c 0)
 
 grep -v '^#' "$here/sentences.tsv" | cut -f2 >"$work/standard.txt"
 grep -v '^#' "$here/sentences.tsv" | cut -f4 | sed 's/$/\r/' >"$work/braille.brf"
-
-echo "== the engine on the standard kana"
-"${one_core[@]}" "$build/bench/kvt_kanji_bench" "$work/standard.txt" >"$work/standard.out"
-python3 "$here/score.py" "$work/standard.out"
-
-echo "== kvt -T on the Braille, as hiragana without spaces, into the engine"
 "$build/kvt" -T - - <"$work/braille.brf" 2>"$work/kvt.log" | iconv -f CP932 -t UTF-8 | tr -d '\r' \
   | sed 's/[ 　]//g' >"$work/kvt.txt"
-"${one_core[@]}" "$build/bench/kvt_kanji_bench" "$work/kvt.txt" >"$work/kvt.out"
-python3 "$here/score.py" "$work/kvt.out"
+chmod 755 "$work"
+cp "$build/bench/kvt_kanji_bench" "$work/"
+chmod 644 "$work"/*.txt
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+  mkdir -m 700 "$work/home" && mkdir -m 700 "$work/home/.config"
+  chown -R nobody:nogroup "$work/home"
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$work/home" TMPDIR="$work/home")
+fi
+
+# run ENGINE INPUT: the engine's print of INPUT.txt in ENGINE-INPUT.out, scored.
+run() {
+  if [ "$1" = mozc ]; then
+    "${as_user[@]}" "${one_core[@]}" "$work/kvt_kanji_bench" --mozc "$work/$2.txt" >"$work/$1-$2.out"
+  else
+    "${one_core[@]}" "$work/kvt_kanji_bench" "$work/$2.txt" >"$work/$1-$2.out"
+  fi
+  python3 "$here/score.py" "$work/$1-$2.out"
+}
+
+for engine in ${ENGINES:-kkc mozc}; do
+  echo "== $engine on the standard kana"
+  run "$engine" standard
+  echo "== kvt -T on the Braille, as hiragana without spaces, into $engine"
+  run "$engine" kvt
+done
 if [ -n "${KEEP:-}" ]; then cp "$work"/*.txt "$work"/*.out "$KEEP"/; fi
