@@ -98,7 +98,9 @@ set(CPACK_PACKAGE_NAME kvt)
 set(CPACK_PACKAGE_VERSION 1.00a)
 set(CPACK_PACKAGE_VENDOR "kvt developers")
 set(CPACK_PACKAGE_CONTACT "kvt developers <kvt@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Japanese Braille to print (kana text) translator")
+# Each package's description begins with its own summary line, so CPack's
+# one summary for all (which it would put before each) is left unset.
+set(KVT_SUMMARY "Japanese Braille to print (kana text) translator")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY kvt)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
@@ -109,16 +111,15 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "kvt developers <kvt@localhost>")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 
-# One package per component; a component's DEPENDS become a dependency on that
-# package at the same version.
+# One package per component.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL programs library development)
 if(TARGET kvt_python)
   list(APPEND CPACK_COMPONENTS_ALL python)
 endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# dpkg-shlibdeps looks for libkvt.so.1, which the other packages link, in the
-# build tree; libkvt1 says in its shlibs file which package provides it.
+# dpkg-shlibdeps looks for libkvt.so.1, which the Python module links, in the
+# build tree; libkvt1's shlibs file tells other packages' builds who provides it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR})
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
@@ -132,7 +133,7 @@ set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS "libkkc-data")
 # The extended description, under the summary line; CPack indents each line by
 # one space in the control file.
 set(CPACK_COMPONENT_PROGRAMS_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
+    "${KVT_SUMMARY}
 kvt reads a Japanese Braille document held as NABCC text (one ASCII
 character per six-dot cell, one Braille line per text line, Shift-JIS)
 and writes it in print: a full-width hiragana text file, a half-width
@@ -162,9 +163,9 @@ This package contains the shared library.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libkvt-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS library)
 # The static library needs libkkc's development files (kvt.pc requires kkc-1.0).
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libkkc-dev")
+set(KVT_LIBRARY_DEPENDENCY "libkvt${KVT_SOVERSION} (= ${CPACK_PACKAGE_VERSION})")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${KVT_LIBRARY_DEPENDENCY}, libkkc-dev")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
     "Japanese Braille to print translation library (development files)
@@ -175,12 +176,13 @@ and CMake package configuration files.")
 
 set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-kvt)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
-set(CPACK_COMPONENT_PYTHON_DEPENDS library)
-# The module is built for one minor version of Python.
+# The module is built for one minor version of Python. dpkg-shlibdeps takes
+# libkvt.so.1 from the build tree for the module's own, so the dependency on
+# libkvt1 is named here.
 if(TARGET kvt_python)
   math(EXPR next_minor "${Python3_VERSION_MINOR} + 1")
   set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
-      "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}), python3 (<< ${Python3_VERSION_MAJOR}.${next_minor})")
+      "${KVT_LIBRARY_DEPENDENCY}, python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}), python3 (<< ${Python3_VERSION_MAJOR}.${next_minor})")
 endif()
 set(CPACK_COMPONENT_PYTHON_DESCRIPTION
     "Japanese Braille to print translation (Python 3 module)

@@ -19,6 +19,10 @@ ls -d /usr/lib/*/libkkc/models/sorted3 >/dev/null 2>&1 || required+=(libkkc-data
 pkg-config --exists glib-2.0 gobject-2.0 gio-2.0 2>/dev/null || required+=(libglib2.0-dev)
 pkg-config --exists gee-0.8 2>/dev/null || required+=(libgee-0.8-dev)
 pkg-config --exists json-glib-1.0 2>/dev/null || required+=(libjson-glib-dev)
+# The Python module, for Debian's own python3 (not one earlier on PATH).
+[ -f /usr/include/pybind11/pybind11.h ] || required+=(pybind11-dev)
+/usr/bin/python3 -c 'import pybind11' >/dev/null 2>&1 || required+=(python3-pybind11)
+ls /usr/include/python3*/Python.h >/dev/null 2>&1 || required+=(python3-dev)
 # The package and manual page tests use these and skip without them.
 command -v dpkg-shlibdeps >/dev/null 2>&1 || optional+=(dpkg-dev)
 command -v groff >/dev/null 2>&1 || optional+=(groff-base)
