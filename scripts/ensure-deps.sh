@@ -23,6 +23,10 @@ pkg-config --exists json-glib-1.0 2>/dev/null || required+=(libjson-glib-dev)
 # its tests run as nobody through setpriv when run as root.
 command -v mozc_emacs_helper >/dev/null 2>&1 || required+=(emacs-mozc-bin)
 command -v setpriv >/dev/null 2>&1 || required+=(util-linux)
+# The Python module, for Debian's own python3 (not one earlier on PATH).
+[ -f /usr/include/pybind11/pybind11.h ] || required+=(pybind11-dev)
+/usr/bin/python3 -c 'import pybind11' >/dev/null 2>&1 || required+=(python3-pybind11)
+ls /usr/include/python3*/Python.h >/dev/null 2>&1 || required+=(python3-dev)
 # The package and manual page tests use these and skip without them.
 command -v dpkg-shlibdeps >/dev/null 2>&1 || optional+=(dpkg-dev)
 command -v groff >/dev/null 2>&1 || optional+=(groff-base)

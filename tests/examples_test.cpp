@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e_support.h"
@@ -45,6 +46,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {"-T", "tables.brf"},
                     "tables.TXT",
                     "tables/tables.expected.txt"}));
+
+// The README shows the library's examples as they are in examples/library/,
+// which the package test builds and runs from the installed package.
+TEST(ReadmeTest, ShowsTheLibraryExamplesAsTheyAre) {
+  const std::string readme = test::readFile(test::sourcePath("README.md"));
+  for (const auto& [file, fence] : std::vector<std::pair<std::string, std::string>>{
+           {"hello.cpp", "```cpp\n"}, {"CMakeLists.txt", "```cmake\n"}, {"hello.py", "```python\n"}}) {
+    const std::string example = test::readFile(test::sourcePath("examples/library/" + file));
+    EXPECT_NE(readme.find(fence + example + "```\n"), std::string::npos) << file;
+  }
+}
 
 }  // namespace
 }  // namespace kvt

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// End-to-end test of the Debian package: builds it with cpack from this build
-// tree into a temporary directory, checks its control fields and contents,
-// unpacks it with dpkg -x into a temporary root and runs the installed programs.
+// End-to-end test of the Debian packages: builds them with cpack from this build
+// tree into a temporary directory, checks their control fields and contents,
+// unpacks them with dpkg -x into a temporary root, runs the installed programs,
+// builds the library's examples against the installed development files and
+// runs the Python example with the installed module.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,35 +55,52 @@ bool isExecutable(const std::string& path) {
 // The build tree is where the kvt under test was linked.
 std::string buildDir() { return fs::path(KVT_EXE).parent_path().string(); }
 
-// cpack of the cmake that configured this build tree, else the one on PATH.
-std::string findCpack() {
+// `tool` of the cmake that configured this build tree, else the one on PATH.
+std::string findCmakeTool(const std::string& tool) {
   std::ifstream cache(buildDir() + "/CMakeCache.txt");
   const std::string key = "CMAKE_COMMAND:INTERNAL=";
   std::string line;
   while (std::getline(cache, line)) {
     if (line.rfind(key, 0) != 0) continue;
-    const std::string sibling = fs::path(line.substr(key.size())).parent_path().string() + "/cpack";
+    const std::string sibling = fs::path(line.substr(key.size())).parent_path().string() + "/" + tool;
     if (isExecutable(sibling)) return sibling;
   }
-  return findOnPath("cpack");
+  return findOnPath(tool);
 }
+std::string findCpack() { return findCmakeTool("cpack"); }
 
-// Builds the package into `outDir` and returns its path ("" on failure, with the
-// failure recorded).
-std::string buildPackage(const std::string& outDir) {
+// The packages, by name; each a component of the build.
+const std::vector<std::string> kPackages = {"kvt", "libkvt1", "libkvt-dev", "python3-kvt"};
+
+// Builds the packages into `outDir` and returns their paths in the order of
+// kPackages ("" for one that is missing, with the failure recorded).
+std::vector<std::string> buildPackages(const std::string& outDir) {
   const RunResult r = test::runProgram(
       findCpack(), {"-G", "DEB", "--config", buildDir() + "/CPackConfig.cmake", "-B", outDir},
       outDir);
   EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
-  for (const fs::directory_entry& entry : fs::directory_iterator(outDir)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_regular_file() && name.starts_with("kvt_") && name.ends_with(".deb")) {
-      return entry.path().string();
+  std::vector<std::string> packages;
+  for (const std::string& package : kPackages) {
+    std::string found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(outDir)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_regular_file() && name.starts_with(package + "_") && name.ends_with(".deb")) {
+        found = entry.path().string();
+      }
     }
+    if (found.empty()) ADD_FAILURE() << "cpack made no " << package << "_*.deb in " << outDir;
+    packages.push_back(found);
   }
-  ADD_FAILURE() << "cpack made no kvt_*.deb in " << outDir << "\n" << r.out << r.err;
-  return {};
+  return packages;
 }
+
+// What a program built against the test build's libkvt needs: that library is
+// built with the sanitizers, whose run-time must come first.
+#ifdef KVT_SANITIZED
+const std::string kSanitizerFlags = "-fsanitize=address,undefined";
+#else
+const std::string kSanitizerFlags;
+#endif
 
 std::string controlField(const std::string& dpkgDeb, const std::string& package,
                          const std::string& field) {
@@ -109,12 +128,15 @@ TEST(DebianPackageTest, InstallsAndRuns) {
   }
 
   TempDir packageDir;
-  const std::string package = buildPackage(packageDir.path());
-  ASSERT_FALSE(package.empty());
+  const std::vector<std::string> packages = buildPackages(packageDir.path());
+  for (const std::string& package : packages) ASSERT_FALSE(package.empty());
+  const std::string& package = packages[0];
 
   TempDir root;
-  const RunResult unpacked = test::runProgram(dpkg, {"-x", package, root.path()}, root.path());
-  ASSERT_EQ(unpacked.exitStatus, 0) << unpacked.err;
+  for (const std::string& each : packages) {
+    const RunResult unpacked = test::runProgram(dpkg, {"-x", each, root.path()}, root.path());
+    ASSERT_EQ(unpacked.exitStatus, 0) << unpacked.err;
+  }
   const std::string usr = root.path() + "/usr";
   const std::string installedKvt = usr + "/bin/kvt";
   ASSERT_TRUE(isExecutable(installedKvt));
@@ -147,6 +169,13 @@ TEST(DebianPackageTest, InstallsAndRuns) {
     const std::string description = controlField(dpkgDeb, package, "Description");
     EXPECT_TRUE(description.starts_with(kSummary)) << description;
     EXPECT_NE(description.find("hlb"), std::string::npos) << description;
+    // The library's packages depend on one another at the same version.
+    for (const std::string& dependent : {packages[2], packages[3]}) {
+      const std::string dependsOnLibrary = controlField(dpkgDeb, dependent, "Depends");
+      EXPECT_NE(dependsOnLibrary.find("libkvt1 (= " + version + ")"), std::string::npos)
+          << dependent << ": " << dependsOnLibrary;
+    }
+    EXPECT_EQ(controlField(dpkgDeb, packages[1], "Section"), "libs");
   }
 
   {
@@ -187,6 +216,66 @@ TEST(DebianPackageTest, InstallsAndRuns) {
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(work.read("unicode.out"), kHelloSjis + "\r\n\x1A");
     EXPECT_FALSE(work.exists("ZEPWA$$$.BRL"));
+  }
+
+  // The library's examples, as the README shows them, from where the package put
+  // them: built with pkg-config and with CMake, and the Python one.
+  const std::string libraryExamples = usr + "/share/doc/kvt/examples/library/";
+  const std::string libdir = usr + "/lib";
+  const std::vector<std::string> runEnv = {"LD_LIBRARY_PATH=" + libdir};
+  ASSERT_TRUE(fs::exists(libdir + "/libkvt.so.1"));
+  EXPECT_TRUE(fs::exists(libdir + "/libkvt.a"));
+  {
+    SCOPED_TRACE("pkg-config");
+    const std::string pkgConfig = findOnPath("pkg-config");
+    ASSERT_FALSE(pkgConfig.empty());
+    const RunResult flags = test::runProgram(pkgConfig, {"--cflags", "--libs", "kvt"}, "/",
+                                             {"PKG_CONFIG_PATH=" + libdir + "/pkgconfig"});
+    ASSERT_EQ(flags.exitStatus, 0) << flags.err;
+    EXPECT_NE(flags.out.find("-lkvt"), std::string::npos) << flags.out;
+    TempDir build;
+    const RunResult compiled = test::runProgram(
+        "/bin/sh",
+        {"-c", "c++ -std=c++20 " + kSanitizerFlags + " -o hello '" + libraryExamples +
+                   "hello.cpp' " + flags.out},
+        build.path());
+    ASSERT_EQ(compiled.exitStatus, 0) << compiled.err;
+    const RunResult ran = test::runProgram(build.file("hello"), {}, build.path(), runEnv);
+    EXPECT_EQ(ran.exitStatus, 0) << ran.err;
+    EXPECT_EQ(ran.out, kHelloSjis + "\n");
+  }
+  {
+    SCOPED_TRACE("find_package(kvt)");
+    TempDir build;
+    const RunResult configured = test::runProgram(
+        findCmakeTool("cmake"),
+        {"-S", libraryExamples, "-B", build.path(), "-G", "Ninja", "-DCMAKE_PREFIX_PATH=" + usr,
+         "-DCMAKE_CXX_FLAGS=" + kSanitizerFlags},
+        build.path());
+    ASSERT_EQ(configured.exitStatus, 0) << configured.out << configured.err;
+    const RunResult built =
+        test::runProgram(findCmakeTool("cmake"), {"--build", build.path()}, build.path());
+    ASSERT_EQ(built.exitStatus, 0) << built.out << built.err;
+    const RunResult ran = test::runProgram(build.file("hello"), {}, build.path(), runEnv);
+    EXPECT_EQ(ran.exitStatus, 0) << ran.err;
+    EXPECT_EQ(ran.out, kHelloSjis + "\n");
+  }
+  {
+    SCOPED_TRACE("the Python module");
+    std::vector<std::string> env = runEnv;
+    env.push_back("PYTHONPATH=" + usr + "/lib/python3/dist-packages");
+    env.push_back("PYTHONDONTWRITEBYTECODE=1");
+#ifdef KVT_PYTHON_PRELOAD
+    env.push_back("LD_PRELOAD=" KVT_PYTHON_PRELOAD);
+    env.push_back("ASAN_OPTIONS=detect_leaks=0");
+#endif
+    TempDir run;
+    run.write("hello.brf", kHello + "\r\n");
+    const RunResult ran =
+        test::runProgram("/usr/bin/python3", {libraryExamples + "hello.py"}, run.path(), env);
+    EXPECT_EQ(ran.exitStatus, 0) << ran.err;
+    EXPECT_TRUE(ran.out.starts_with("こんにちは\nnot found: ")) << ran.out;
+    EXPECT_EQ(run.read("hello.KAN"), "\xBA\xDD\xC6\xC1\xCA\r\n\x1A");  // ｺﾝﾆﾁﾊ
   }
 
   // The bundled sample and its expected text, from where the package put them.

@@ -18,10 +18,9 @@ std::string sj(std::string_view utf8) { return test::sjis(utf8); }
 
 const std::string kMarker(kSpaceMarker);
 
-struct Case {
-  const char* input;     // UTF-8
-  const char* expected;  // UTF-8
-};
+// Whole lines in each output form are in tests/cases/whole_line.cases; here,
+// what the library's lines do not show: the space that the symbol substitution
+// appends, translating in place, and the carry between lines.
 
 TranslationOptions settingsFor(OutputMode mode) {
   TranslationOptions settings;
@@ -32,19 +31,6 @@ TranslationOptions settingsFor(OutputMode mode) {
 SjisString translate(std::string_view line, const TranslationOptions& settings) {
   bool carry = false;
   return translateLine(line, carry, settings, WordList{}, kGreekCellOrder);
-}
-
-TEST(TranslateLine, OutputForms) {
-  const TranslationOptions hiragana = settingsFor(OutputMode::HiraganaText);
-  EXPECT_EQ(translate("[0LRU ", hiragana), sj("こんにちは"));
-  EXPECT_EQ(translate("'*:3 ]0]B ", hiragana), sj("わかさー　せんせい"));
-  EXPECT_EQ(translate("", hiragana), "");
-  EXPECT_EQ(translate("[0LRU", settingsFor(OutputMode::HalfKatakana)), sj("ｺﾝﾆﾁﾊ"));
-  EXPECT_EQ(translate("[0LRU' ", settingsFor(OutputMode::Ichitaro)), sj("こんにちはは"));
-
-  TranslationOptions digits = hiragana;
-  digits.halfWidthMode = HalfWidthMode::DigitsOnly;
-  EXPECT_EQ(translate("#AB;AB ", digits), sj("12ａｂ"));
 }
 
 // Direct conversion keeps the trailing spaces of the input line, but not the
@@ -63,13 +49,6 @@ TEST(TranslateLine, DirectConversionKeepsOnlyTheInputsSpaces) {
   direct.outputMode = OutputMode::HiraganaText;
   direct.kanaInput = true;
   EXPECT_EQ(translate(sj("ｺｴ "), direct), sj("こえ　"));
-}
-
-TEST(TranslateLine, KanaInputIsNotTranslated) {
-  TranslationOptions settings = settingsFor(OutputMode::HiraganaText);
-  settings.kanaInput = true;
-  EXPECT_EQ(translate(sj("ｺﾚﾜ ﾃﾞﾝﾜ ﾃﾞｽ"), settings), sj("これは　でんわ　です"));
-  EXPECT_EQ(translate(sj("ｺｴ"), settings), sj("こえ"));  // no appended space, no particle
 }
 
 // translateTaking gives translate's output and leaves the input empty, for
@@ -106,17 +85,6 @@ TEST(TranslateLine, CarriesTheForeignQuotation) {
   EXPECT_TRUE(carry);
   EXPECT_EQ(translateLine("B0*", carry, settings, WordList{}, ""), sj("bｶ"));
   EXPECT_FALSE(carry);
-}
-
-TEST(TranslateLine, IchitaroSpaceMarkers) {
-  TranslationOptions settings = settingsFor(OutputMode::Ichitaro);
-  settings.kanaInput = true;
-  EXPECT_EQ(translate(sj("あ　　　い"), settings),
-            sj("あ") + kMarker + sj("　") + kMarker + sj("い"));
-  EXPECT_EQ(translate(sj("　　"), settings), "");  // trimmed before the markers
-  // A trail byte 0x81 before "@" is no full-width space.
-  settings.halfWidthMode = HalfWidthMode::AlphanumericsAndSymbols;
-  EXPECT_EQ(translate("\x8A\x81@", settings), "\x8A\x81@");
 }
 
 }  // namespace
