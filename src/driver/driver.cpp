@@ -89,6 +89,7 @@ Options optionsOf(const ConversionSettings& settings, bool preConverted) {
   }
   options.directConversion = settings.directConversion;
   options.cutSpaces = settings.cutSpaces;
+  options.joinParagraphs = settings.joinLines;
   return options;
 }
 
