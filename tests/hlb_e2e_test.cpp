@@ -31,13 +31,13 @@ std::string currentPath() {
 }
 
 // A book of two pages, as kvt reads it after hlb: each page's first line is
-// its page number, and a page break ends each page.
+// its page number, and a page break (a line holding a form feed) ends each page.
 const std::vector<fixtures::BetPage> kBook = {
     {{{"         #A"}, {"  [0LRU", false}, {"T@W*0F"}}},
     {{{"         #B"}, {"  [0LRU"}}},
 };
 const std::string kBookCells =
-    "         #A\r\n  [0LRU\r\nT@W*0F\r\n\r\n         #B\r\n  [0LRU\r\n\r\n";
+    "         #A\r\n  [0LRU\r\nT@W*0F\r\n\f\r\n         #B\r\n  [0LRU\r\n\f\r\n";
 
 TEST(HlbTest, NabccTextInEitherCaseAndAnyLineEnd) {
   TempDir dir;
@@ -48,7 +48,7 @@ TEST(HlbTest, NabccTextInEitherCaseAndAnyLineEnd) {
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "hlb: in.brf: out.brl に 3 行を書きました\n");
-  EXPECT_EQ(dir.read("out.brl"), "  [0LRU\r\nT@W*0F\r\nABC\r\n");
+  EXPECT_EQ(dir.read("out.brl"), "  [0LRU\r\nT@W*0F\r\n\fABC\r\n");  // the form feed kept
 }
 
 TEST(HlbTest, UnicodeBrailleSample) {
@@ -73,7 +73,7 @@ TEST(HlbTest, BetAndBesFiles) {
   }
   const RunResult r = runHlbExe(dir, {"book.bet", "out.brl", "/T", "/P"});
   EXPECT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_EQ(dir.read("out.brl"), "  [0LRU\r\nT@W*0F\r\n\r\n  [0LRU\r\n\r\n");
+  EXPECT_EQ(dir.read("out.brl"), "  [0LRU\r\nT@W*0F\r\n\f\r\n  [0LRU\r\n\f\r\n");
 }
 
 TEST(HlbTest, BseFileWithItsTitleOnStandardError) {
@@ -166,7 +166,7 @@ TEST(HlbTest, DamagedBetFiles) {
   dir.write("cut.bet", damaged);
   RunResult r = runHlbExe(dir, {"cut.bet", "out.brl", "/T"});
   EXPECT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_EQ(dir.read("out.brl"), "        #A\r\n  [0LRU\r\nT@W*0F\r\n\r\n     \r\n");
+  EXPECT_EQ(dir.read("out.brl"), "        #A\r\n  [0LRU\r\nT@W*0F\r\n\f\r\n     \r\n");
   EXPECT_NE(r.err.find("hlb: cut.bet: 警告: BES/BET の形式で説明のつかない 1 バイトを読み飛ばし"
                        "ました（バイト位置 1028）\n"),
             std::string::npos)
@@ -192,10 +192,12 @@ class KvtThroughHlbTest : public ::testing::Test {
                             {"PATH=" + directoryOf(HLB_EXE) + ":" + currentPath()});
   }
   // What kvt makes of the same cells read directly as NABCC.
-  std::string directly(const std::string& cells) {
+  std::string directly(const std::string& cells, const Args& more = {}) {
     TempDir other;
     other.write("same.brf", cells);
-    const RunResult r = test::runProgram(KVT_EXE, {"-T", "same.brf", "out.txt"}, other.path());
+    Args args = {"-T", "same.brf", "out.txt"};
+    args.insert(args.end(), more.begin(), more.end());
+    const RunResult r = test::runProgram(KVT_EXE, args, other.path());
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     return other.read("out.txt");
   }
@@ -228,16 +230,20 @@ TEST_F(KvtThroughHlbTest, EditorFiles) {
   dir_.write("book.bse",
              fixtures::bseFile(
                  "", "", {"         #A", "  [0LRU", "T@W*0F", "", "         #B", "  [0LRU", ""}));
-  const Args runs[] = {{"-T", "book.bet", "out.txt"},
-                       {"-T", "book.bse", "out.txt"},
-                       {"-B", "-T", "book.bes", "out.txt"},
-                       {"-L", "-T", "book.bet", "out.txt"}};  // through ZEPWA$$$.BSE
-  for (const Args& args : runs) {
+  // With L the page's paragraph is one line, and the page break ends it.
+  const std::string joined = directly(kBookCells, {"-L"});
+  EXPECT_NE(joined, expected);
+  const std::pair<Args, const std::string&> runs[] = {
+      {{"-T", "book.bet", "out.txt"}, expected},
+      {{"-T", "book.bse", "out.txt"}, expected},
+      {{"-B", "-T", "book.bes", "out.txt"}, expected},
+      {{"-L", "-T", "book.bet", "out.txt"}, joined}};  // through ZEPWA$$$.BSE
+  for (const auto& [args, output] : runs) {
     SCOPED_TRACE(::testing::PrintToString(args));
     const RunResult r = kvt(args);
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(dir_.read("out.txt"), expected);
+    EXPECT_EQ(dir_.read("out.txt"), output);
     EXPECT_FALSE(dir_.exists("ZEPWA$$$.BRL"));
     EXPECT_FALSE(dir_.exists("ZEPWA$$$.BSE"));
   }
