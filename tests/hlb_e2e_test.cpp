@@ -10,6 +10,7 @@
 
 #include "e2e_support.h"
 #include "hlb/hlb_test_fixtures.h"
+#include "unit_support.h"
 
 namespace kvt {
 namespace {
@@ -218,6 +219,23 @@ TEST_F(KvtThroughHlbTest, UnicodeBrailleToHiragana) {
     EXPECT_EQ(r.out, "変換開始\nひらがなテキストファイルを作成しました\n");
     EXPECT_EQ(dir.read("out.txt"), expected);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"out.txt", "story.txt"}));  // no ZEPWA$$$
+  }
+}
+
+// Switch L on standard input: NABCC read directly, and Unicode Braille through
+// hlb with its page break kept; the paragraph before it is one line.
+TEST_F(KvtThroughHlbTest, StandardInputJoined) {
+  const std::string expected =
+      test::sjis("ここは　こんにちは\r\n\r\nこん\r\n");  // the page break an empty line
+  const std::string unicode = fixtures::unicodeBraille("[['") + "\n" +
+                              fixtures::unicodeBraille("[0LRU") + "\n\f\n" +
+                              fixtures::unicodeBraille("[0") + "\n";
+  for (const std::string& input : {std::string("[['\r\n[0LRU\r\n\f\r\n[0\r\n"), unicode}) {
+    const RunResult r = test::runProgram(KVT_EXE, {"-L", "-T", "-", "-"}, dir_.path(),
+                                         {"PATH=" + directoryOf(HLB_EXE) + ":" + currentPath()},
+                                         input);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
   }
 }
 
