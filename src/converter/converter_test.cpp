@@ -193,6 +193,32 @@ TEST(ConverterTest, JoinParagraphs) {
   }
 }
 
+// A paragraph of many lines (held in several blocks) comes out as the one
+// line of the same words, with threads and without.
+TEST(ConverterTest, LongParagraphIsItsWordsOnOneLine) {
+  std::string lines, line;
+  for (int i = 0; i < 150000; ++i) {
+    lines += "[0LRU AB\r\n";
+    line += i == 0 ? "[0LRU AB" : " [0LRU AB";
+  }
+  lines += "\r\nAB\r\n";
+  line += "\r\n\r\nAB\r\n";
+  Options options = hiragana();
+  const auto convert = [&](const std::string& document, bool join, int workers) {
+    options.joinParagraphs = join;
+    Converter converter(options, Tables());
+    converter.setWorkerThreads(workers);
+    MemorySource source(document);
+    MemorySink sink;
+    converter.convert(source, sink);
+    return sink.text;
+  };
+  const std::string expected = convert(line, false, 0);
+  EXPECT_GT(expected.size(), 2u << 20);
+  EXPECT_TRUE(convert(lines, true, 0) == expected);
+  EXPECT_TRUE(convert(lines, true, 2) == expected);
+}
+
 // The observer hears which input lines made each joined line; without L the
 // same document gives a line for each line, and copied input is never joined.
 TEST(ConverterTest, JoinedParagraphsAndTheirInputLines) {

@@ -13,8 +13,10 @@
 #ifndef KVT_CONVERTER_PARAGRAPHS_H_
 #define KVT_CONVERTER_PARAGRAPHS_H_
 
+#include <cstddef>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "converter/line_pipeline.h"
 #include "text/conversion_modes.h"
@@ -27,8 +29,10 @@ namespace kvt {
 void setParagraphShape(std::string_view line, LineSpan& span);
 
 // Joins the translated lines of a document, given in input order, into the
-// lines that are written. Linear in the print: a paragraph is held in one
-// string that grows as its lines come.
+// lines that are written. Linear in the print, and a long paragraph is held
+// about as a line of its length is: its print is gathered in blocks, which are
+// copied into one string of its size when it ends, each freed once copied, so
+// that the print is never held twice over (as growing one string would do).
 class ParagraphJoiner {
  public:
   // Gets each joined line (it may change the string), whether its first line's
@@ -44,11 +48,15 @@ class ParagraphJoiner {
   void finish();
 
  private:
+  void append(std::string_view print);
+
   const std::string_view wordSpace_;
   Emit emit_;
-  SjisString held_;  // the paragraph so far, when holding_
+  std::vector<SjisString> blocks_;  // the paragraph so far, when holding_
+  std::size_t heldBytes_ = 0;
   LineSpan heldSpan_;
   bool holding_ = false;
+  SjisString joined_;  // a paragraph of several blocks, as one line
 };
 
 }  // namespace kvt
