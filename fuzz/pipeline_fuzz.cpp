@@ -93,11 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 1: settings.outputMode = kvt::OutputMode::HalfKatakana; break;
     default: settings.outputMode = kvt::OutputMode::Ichitaro; break;
   }
+  settings.joinLines = (form & 64) != 0;
   settings.kanaInput = (form & 4) != 0;
   settings.cutSpaces = (form & 8) != 0;
   settings.directConversion = (form & 16) != 0;
   settings.inputKind = (form & 32) != 0 ? kvt::InputKind::Nabcc : kvt::InputKind::Auto;
-  settings.joinLines = (form & 64) != 0;
 
   kvt::LinePipeline::Limits limits;
   limits.batchLines = 1 + data[1] % 8;
