@@ -213,6 +213,19 @@ std::vector<Shape> adversarialShapes(std::size_t bytes, std::size_t singleLineBy
     shapes.push_back(std::move(s));
   }
   {
+    // The same lines at the margin, joined by switch L into one paragraph.
+    // Its own generator leaves the other shapes as they were.
+    BrailleTextGenerator lines(seed + 2);
+    Shape s = makeShape("paragraph", "one paragraph of margin lines joined by -L", "-LT", "-T");
+    while (s.content.size() < singleLineBytes) {
+      const std::string line = lines.documentLine();
+      const std::size_t start = line.find_first_not_of(' ');
+      if (start == std::string::npos) continue;
+      appendLine(s.content, std::string_view(line).substr(start));
+    }
+    shapes.push_back(std::move(s));
+  }
+  {
     // A line of a million "--" (pair 1 everywhere). Two leading kana keep the
     // line from being a uniform line that prepareLine would empty.
     Shape s = makeShape("tilde-pairs", "lines of a million \"--\"", "-T", "-T");
@@ -293,7 +306,10 @@ std::vector<Shape> adversarialShapes(std::size_t bytes, std::size_t singleLineBy
     }
     shapes.push_back(std::move(s));
   }
-  for (Shape& s : shapes) s.longestLine = longestLogicalLine(s.content);
+  for (Shape& s : shapes) {
+    // Switch L makes the whole paragraph one line.
+    s.longestLine = s.name == "paragraph" ? s.content.size() : longestLogicalLine(s.content);
+  }
   return shapes;
 }
 

@@ -9,7 +9,7 @@
 //   byte 0: bits 0-1 input (NABCC, pre-converted, kana, print), bits 2-3
 //           output (batch-input, hiragana, half-width katakana), bit 4 switch
 //           D, bit 5 switch C, bits 6-7 half-width mode
-//   byte 1: unused
+//   byte 1: bit 0 switch L (paragraphs joined)
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.directConversion = (data[0] & 16) != 0;
   options.cutSpaces = (data[0] & 32) != 0;
   options.halfWidth = static_cast<kvt::Options::HalfWidth>((data[0] >> 6) % 3);
+  options.joinParagraphs = (data[1] & 1) != 0;
 
   std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
   std::vector<std::string_view> parts;

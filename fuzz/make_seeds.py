@@ -133,6 +133,10 @@ PIPELINE_SEEDS = [
     bytes([4, 1, 8, 20]) + lf([KANA, b"\x82\x20\xba", KANA]),  # a damaged kana line
     bytes([0, 3, 4, 0]) + lf([b"", b"", b"", b"", b"A", b"", b"", b""]),  # blank lines
     bytes([32 | 16, 7, 255, 100]) + lf([b"r3f; jo0 n", b"  ========", b"[O[O[O[O"]),
+    # switch L: paragraphs, a heading, a rule, page breaks, a carry across a join
+    bytes([64, 2, 8, 20]) + lf(BRAILLE[:6] + [b"A", b"\fB", b"C\f", b"D", b"*8A", b"B", b"------", b"A"]),
+    bytes([64 | 2 | 8, 1, 4, 0]) + lf([b"A ", b"B", b"    C", b"D", b"", b"E"]),
+    bytes([64 | 1 | 16, 3, 16, 30]) + lf(BRAILLE),
 ]
 
 

@@ -7,7 +7,8 @@
 // Input: four setting bytes, then the lines, separated by LF.
 //   byte 0: bits 0-1 output form (0 hiragana, 1 half-width katakana, 2 and 3
 //           batch-input), bit 2 kana input (switch Z),
-//           bit 3 switch C, bit 4 switch D, bit 5 NABCC case folding
+//           bit 3 switch C, bit 4 switch D, bit 5 NABCC case folding,
+//           bit 6 switch L (the delivered lines joined into paragraphs)
 //   byte 1: lines per batch (1 to 8); byte 2: bytes per batch (4 to 256);
 //   byte 3: the length above which a line is done on the reading thread; the
 //           same number of bytes is done there before the batches start
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "converter/line_pipeline.h"
+#include "converter/line_work.h"
+#include "converter/paragraphs.h"
 #include "fuzz_check.h"
 #include "text/kvt_error.h"
 #include "translate/code_tables.h"
@@ -35,27 +38,42 @@ Outcome runPipeline(const std::vector<std::string>& lines, const kvt::Conversion
   kvt::SymbolPairTable pairs;
   kvt::loadBuiltInPairs(pairs);
   const kvt::WordList words;
+  const std::string_view greek =
+      settings.outputMode == kvt::OutputMode::HalfKatakana ? std::string_view() : kvt::kGreekCellOrder;
   Outcome outcome;
   std::uint64_t expectedLine = 1;
-  const auto deliver = [&](kvt::SjisString& line, bool empty, const kvt::LineSpan& span) {
+  const auto write = [&](kvt::SjisString& line, bool empty, const kvt::LineSpan& span) {
     CHECK(span.firstLine == expectedLine);
+    CHECK(span.lastLine >= span.firstLine);
     expectedLine = span.lastLine + 1;
     outcome.text += empty ? "=" : "";
     outcome.text += line + "\r\n";
   };
+  const kvt::LineWork finisher(settings, pairs, words, greek);
+  kvt::ParagraphJoiner paragraphs(settings.outputMode,
+                                  [&](kvt::SjisString& line, bool empty, const kvt::LineSpan& span) {
+                                    finisher.finishJoined(line);
+                                    write(line, empty, span);
+                                  });
+  const auto deliver = [&](kvt::SjisString& line, bool empty, const kvt::LineSpan& span) {
+    if (settings.joinLines) {
+      paragraphs.add(line, span);
+    } else {
+      write(line, empty, span);
+    }
+  };
   try {
-    kvt::LinePipeline pipeline(settings, pairs, words,
-                               settings.outputMode == kvt::OutputMode::HalfKatakana
-                                   ? std::string_view()
-                                   : kvt::kGreekCellOrder,
-                               outcome.carry, deliver, limits);
+    kvt::LinePipeline pipeline(settings, pairs, words, greek, outcome.carry, deliver, limits);
     std::uint64_t number = 0;
     for (const std::string& line : lines) {
       kvt::SjisString taken = line;
       ++number;
-      pipeline.push(taken, false, kvt::LineSpan{number, number, line.size()});
+      kvt::LineSpan span{number, number, line.size()};
+      if (settings.joinLines) kvt::setParagraphShape(taken, span);
+      pipeline.push(taken, false, span);
     }
     pipeline.flush();
+    paragraphs.finish();
   } catch (const kvt::KvtError& e) {
     outcome.error = 1 + static_cast<int>(e.fault());
   } catch (...) {
@@ -75,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 1: settings.outputMode = kvt::OutputMode::HalfKatakana; break;
     default: settings.outputMode = kvt::OutputMode::Ichitaro; break;
   }
+  settings.joinLines = (form & 64) != 0;
   settings.kanaInput = (form & 4) != 0;
   settings.cutSpaces = (form & 8) != 0;
   settings.directConversion = (form & 16) != 0;

@@ -10,6 +10,7 @@
 
 #include "e2e_support.h"
 #include "hlb/hlb_test_fixtures.h"
+#include "unit_support.h"
 
 namespace kvt {
 namespace {
@@ -31,13 +32,13 @@ std::string currentPath() {
 }
 
 // A book of two pages, as kvt reads it after hlb: each page's first line is
-// its page number, and a page break ends each page.
+// its page number, and a page break (a line holding a form feed) ends each page.
 const std::vector<fixtures::BetPage> kBook = {
     {{{"         #A"}, {"  [0LRU", false}, {"T@W*0F"}}},
     {{{"         #B"}, {"  [0LRU"}}},
 };
 const std::string kBookCells =
-    "         #A\r\n  [0LRU\r\nT@W*0F\r\n\r\n         #B\r\n  [0LRU\r\n\r\n";
+    "         #A\r\n  [0LRU\r\nT@W*0F\r\n\f\r\n         #B\r\n  [0LRU\r\n\f\r\n";
 
 TEST(HlbTest, NabccTextInEitherCaseAndAnyLineEnd) {
   TempDir dir;
@@ -48,7 +49,7 @@ TEST(HlbTest, NabccTextInEitherCaseAndAnyLineEnd) {
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "hlb: in.brf: out.brl に 3 行を書きました\n");
-  EXPECT_EQ(dir.read("out.brl"), "  [0LRU\r\nT@W*0F\r\nABC\r\n");
+  EXPECT_EQ(dir.read("out.brl"), "  [0LRU\r\nT@W*0F\r\n\fABC\r\n");  // the form feed kept
 }
 
 TEST(HlbTest, UnicodeBrailleSample) {
@@ -73,7 +74,7 @@ TEST(HlbTest, BetAndBesFiles) {
   }
   const RunResult r = runHlbExe(dir, {"book.bet", "out.brl", "/T", "/P"});
   EXPECT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_EQ(dir.read("out.brl"), "  [0LRU\r\nT@W*0F\r\n\r\n  [0LRU\r\n\r\n");
+  EXPECT_EQ(dir.read("out.brl"), "  [0LRU\r\nT@W*0F\r\n\f\r\n  [0LRU\r\n\f\r\n");
 }
 
 TEST(HlbTest, BseFileWithItsTitleOnStandardError) {
@@ -166,7 +167,7 @@ TEST(HlbTest, DamagedBetFiles) {
   dir.write("cut.bet", damaged);
   RunResult r = runHlbExe(dir, {"cut.bet", "out.brl", "/T"});
   EXPECT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_EQ(dir.read("out.brl"), "        #A\r\n  [0LRU\r\nT@W*0F\r\n\r\n     \r\n");
+  EXPECT_EQ(dir.read("out.brl"), "        #A\r\n  [0LRU\r\nT@W*0F\r\n\f\r\n     \r\n");
   EXPECT_NE(r.err.find("hlb: cut.bet: 警告: BES/BET の形式で説明のつかない 1 バイトを読み飛ばし"
                        "ました（バイト位置 1028）\n"),
             std::string::npos)
@@ -192,10 +193,12 @@ class KvtThroughHlbTest : public ::testing::Test {
                             {"PATH=" + directoryOf(HLB_EXE) + ":" + currentPath()});
   }
   // What kvt makes of the same cells read directly as NABCC.
-  std::string directly(const std::string& cells) {
+  std::string directly(const std::string& cells, const Args& more = {}) {
     TempDir other;
     other.write("same.brf", cells);
-    const RunResult r = test::runProgram(KVT_EXE, {"-T", "same.brf", "out.txt"}, other.path());
+    Args args = {"-T", "same.brf", "out.txt"};
+    args.insert(args.end(), more.begin(), more.end());
+    const RunResult r = test::runProgram(KVT_EXE, args, other.path());
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     return other.read("out.txt");
   }
@@ -219,6 +222,23 @@ TEST_F(KvtThroughHlbTest, UnicodeBrailleToHiragana) {
   }
 }
 
+// Switch L on standard input: NABCC read directly, and Unicode Braille through
+// hlb with its page break kept; the paragraph before it is one line.
+TEST_F(KvtThroughHlbTest, StandardInputJoined) {
+  const std::string expected =
+      test::sjis("ここは　こんにちは\r\n\r\nこん\r\n");  // the page break an empty line
+  const std::string unicode = fixtures::unicodeBraille("[['") + "\n" +
+                              fixtures::unicodeBraille("[0LRU") + "\n\f\n" +
+                              fixtures::unicodeBraille("[0") + "\n";
+  for (const std::string& input : {std::string("[['\r\n[0LRU\r\n\f\r\n[0\r\n"), unicode}) {
+    const RunResult r = test::runProgram(KVT_EXE, {"-L", "-T", "-", "-"}, dir_.path(),
+                                         {"PATH=" + directoryOf(HLB_EXE) + ":" + currentPath()},
+                                         input);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+  }
+}
+
 TEST_F(KvtThroughHlbTest, EditorFiles) {
   const std::string expected = directly(kBookCells);
   EXPECT_NE(expected.find("\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD"),
@@ -228,16 +248,20 @@ TEST_F(KvtThroughHlbTest, EditorFiles) {
   dir_.write("book.bse",
              fixtures::bseFile(
                  "", "", {"         #A", "  [0LRU", "T@W*0F", "", "         #B", "  [0LRU", ""}));
-  const Args runs[] = {{"-T", "book.bet", "out.txt"},
-                       {"-T", "book.bse", "out.txt"},
-                       {"-B", "-T", "book.bes", "out.txt"},
-                       {"-L", "-T", "book.bet", "out.txt"}};  // through ZEPWA$$$.BSE
-  for (const Args& args : runs) {
+  // With L the page's paragraph is one line, and the page break ends it.
+  const std::string joined = directly(kBookCells, {"-L"});
+  EXPECT_NE(joined, expected);
+  const std::pair<Args, const std::string&> runs[] = {
+      {{"-T", "book.bet", "out.txt"}, expected},
+      {{"-T", "book.bse", "out.txt"}, expected},
+      {{"-B", "-T", "book.bes", "out.txt"}, expected},
+      {{"-L", "-T", "book.bet", "out.txt"}, joined}};  // through ZEPWA$$$.BSE
+  for (const auto& [args, output] : runs) {
     SCOPED_TRACE(::testing::PrintToString(args));
     const RunResult r = kvt(args);
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(dir_.read("out.txt"), expected);
+    EXPECT_EQ(dir_.read("out.txt"), output);
     EXPECT_FALSE(dir_.exists("ZEPWA$$$.BRL"));
     EXPECT_FALSE(dir_.exists("ZEPWA$$$.BSE"));
   }

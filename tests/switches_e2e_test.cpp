@@ -56,6 +56,9 @@ const std::string kNumberWordParens = "#AB ;AB 7[07\r\n";
 // ﾜﾀｼﾜ ｶﾞｯｺｰｴ ｲｸ [0l in half-width kana.
 const std::string kKanaText = "\xDC\xC0\xBC\xDC \xB6\xDE\xAF\xBA\xB0\xB4 \xB2\xB8 [0l\r\n";
 
+// Two lines of one paragraph: ｺｺﾜ (its ﾜ is final in its line), then ｺﾝﾆﾁﾊ.
+const std::string kParagraph = "[['\r\n[0LRU\r\n";
+
 const std::string kSpacedHalved = kKonnichiwa + kSpace + kKo + kN + kSpace + kNi + kChi + kHa;
 const std::string kParens = "\x81\x69" + kKo + kN + "\x81\x6A";  // （こん）
 
@@ -96,6 +99,19 @@ const SwitchCase kSwitchCases[] = {
     {"C: half-width spaces halved", kSpaced,
      {"-C", "-K", "in.brf"}, "in.KAN", "\xBA\xDD\xC6\xC1\xCA \xBA\xDD \xC6\xC1\xCA" + kEnd,
      kKatakanaDone},
+    {"L: a paragraph's lines joined by a word space", kParagraph,
+     {"-L", "-T", "in.brf", "out.txt"}, "out.txt", kKo + kKo + kHa + kSpace + kKonnichiwa + kEnd,
+     kHiraganaDone},
+    {"L: the word space is marked in batch-input text", kParagraph,
+     {"-L", "in.brf"}, "in.JXW", kKo + kKo + kHa + kSpaceMarker + kKonnichiwa + kEnd, kIchitaroDone},
+    {"L: a half-width word space", kParagraph,
+     {"-L", "-K", "in.brf"}, "in.KAN", "\xBA\xBA\xDC \xBA\xDD\xC6\xC1\xCA" + kEnd, kKatakanaDone},
+    {"L and C: the word space cut", kParagraph,
+     {"-L", "-C", "-T", "in.brf", "out.txt"}, "out.txt", kKo + kKo + kHa + kKonnichiwa + kEnd,
+     kHiraganaDone},
+    {"L: kana text", "\xBA\xBA\xDC\r\n\xBA\xDD\r\n",
+     {"-L", "-Z", "-T", "in.txt", "out.txt"}, "out.txt", kKo + kKo + kWa + kSpace + kKo + kN + kEnd,
+     kHiraganaDone},
     {"without A or H: all full-width", kNumberWordParens,
      {"-T", "in.brf", "out.txt"}, "out.txt",
      "\x82\x50\x82\x51" + kSpace + "\x82\x81\x82\x82" + kSpace + kParens + kEnd, kHiraganaDone},

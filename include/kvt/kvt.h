@@ -98,6 +98,11 @@ struct Options {
   HalfWidth halfWidth = HalfWidth::None;
   bool directConversion = false;  // no orthography rules, no right trim
   bool cutSpaces = false;         // the space cut on every written line
+  // Switch L: the Braille lines of a paragraph become one line of print. A
+  // line at the margin continues the non-empty line before it unless that is
+  // indented by 4 or more (a heading or an item) or either holds a form feed
+  // (a page break); translated input only.
+  bool joinParagraphs = false;
 };
 
 // The symbol pairs and the katakana word list. A new Tables holds the

@@ -8,6 +8,7 @@
 
 #include "converter/line_pipeline.h"
 #include "converter/line_work.h"
+#include "converter/paragraphs.h"
 #include "converter/public_error.h"
 #include "converter/settings.h"
 #include "converter/tables_data.h"
@@ -65,6 +66,7 @@ ConversionSettings settingsOf(const Options& options) {
   settings.kanaInput = options.input == Options::Input::Kana;
   settings.directConversion = options.directConversion;
   settings.cutSpaces = options.cutSpaces;
+  settings.joinLines = options.joinParagraphs;
   return settings;
 }
 
@@ -111,7 +113,15 @@ namespace {
 class DocumentRun {
  public:
   DocumentRun(Converter::State& state, LineSource& source, LineSink& sink)
-      : state_(state), source_(source), sink_(sink) {}
+      : state_(state), source_(source), sink_(sink) {
+    if (state_.translated() && state_.settings.joinLines) {
+      paragraphs_.emplace(state_.settings.outputMode,
+                          [this](SjisString& line, bool empty, const LineSpan& span) {
+                            state_.lineWork.finishJoined(line);
+                            if (keep(empty, span)) write(line, span);
+                          });
+    }
+  }
 
   Summary run();
 
@@ -152,6 +162,8 @@ class DocumentRun {
   std::uint64_t nextProgress_ = kProgressBytes;
   Summary summary_;
   AttributeRunList runList_;
+  std::optional<ParagraphJoiner> paragraphs_;  // switch L
+  bool writeFailed_ = false;
   const char* pendingStart_ = nullptr;
   std::size_t pendingSize_ = 0;
   // The lines read before a failure or a cancel are being written: a cancel
@@ -176,7 +188,7 @@ Summary DocumentRun::run() {
   LinePipeline::Limits limits;
   limits.workers = state_.workers;
   LinePipeline::TextDelivery textDelivery;
-  if (state_.settings.outputMode != OutputMode::Ichitaro && sink_.takesText()) {
+  if (state_.settings.outputMode != OutputMode::Ichitaro && sink_.takesText() && !paragraphs_) {
     textDelivery.line = [this](std::string_view text, bool empty, const LineSpan& span) {
       deliverText(text, empty, span);
     };
@@ -205,6 +217,7 @@ Summary DocumentRun::run() {
       if (translated) {
         // The ruled-line test is left to the pipeline unless joining needs it.
         ended = joinContinuationLines(line_, ruledChecked, span);
+        if (paragraphs_) setParagraphShape(line_, span);
         pipeline.push(line_, ruledChecked, span);
       } else {
         state_.copy(line_);
@@ -227,11 +240,20 @@ Summary DocumentRun::run() {
       ruledChecked = false;
     }
     pipeline.flush();
+    if (paragraphs_) paragraphs_->finish();
   } catch (...) {
     // What was read before a failure or a cancel is written, as it would have
     // been line by line; nothing is after a failure of the pipeline itself.
     draining_ = true;
     pipeline.flush();
+    pipeline.settle();
+    if (paragraphs_ && !writeFailed_) {
+      try {
+        paragraphs_->finish();
+      } catch (...) {
+        // The first failure is the one reported.
+      }
+    }
     throw;
   }
   finish();
@@ -271,7 +293,11 @@ bool DocumentRun::joinContinuationLines(SjisString& line, bool& ruledChecked, Li
 void DocumentRun::deliver(SjisString& line, bool empty, const LineSpan& span) {
   writePending();
   if (!draining_) state_.checkCancel();
-  if (keep(empty, span)) write(line, span);
+  if (paragraphs_) {
+    paragraphs_->add(line, span);
+  } else if (keep(empty, span)) {
+    write(line, span);
+  }
   progress(span);
 }
 
@@ -319,7 +345,12 @@ bool DocumentRun::keep(bool empty, const LineSpan& span) {
 
 void DocumentRun::write(SjisString& line, const LineSpan& span) {
   if (state_.settings.outputMode == OutputMode::Ichitaro) shapeOutputLine(line, runList_);
-  sink_.writeLine(line);
+  try {
+    sink_.writeLine(line);
+  } catch (...) {
+    writeFailed_ = true;
+    throw;
+  }
   ++summary_.outputLines;
   if (observer_ != nullptr) observer_->lineWritten(summary_.outputLines, span.firstLine, span.lastLine);
 }
@@ -361,6 +392,7 @@ std::string Converter::translateLine(std::string_view line) {
     }
     s.lineWork.prepare(s.scratch, false);
     s.lineWork.translate(s.scratch, s.lineCarry, s.translation);
+    s.lineWork.finishJoined(s.translation);
     return std::string(s.translation);
   });
 }

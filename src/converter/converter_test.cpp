@@ -89,6 +89,31 @@ struct Recorder : Observer {
   }
 };
 
+// Written text from UTF-8 with "|" for each line end and "■" for a space marker.
+std::string written(std::string_view utf8) {
+  std::string out;
+  std::string piece;
+  const auto flush = [&] {
+    out += test::sjis(piece);
+    piece.clear();
+  };
+  for (std::size_t at = 0; at < utf8.size();) {
+    if (utf8[at] == '|') {
+      flush();
+      out += "\r\n";
+      ++at;
+    } else if (utf8.substr(at).starts_with("■")) {
+      flush();
+      out += "\xFC\xFC";
+      at += std::string_view("■").size();
+    } else {
+      piece += utf8[at++];
+    }
+  }
+  flush();
+  return out;
+}
+
 Options hiragana() {
   Options options;
   options.output = Options::Output::HiraganaText;
@@ -118,6 +143,125 @@ TEST(ConverterTest, ObserverHearsSpotsLinesAndProgress) {
   }
   EXPECT_EQ(recorder.lines, 9u);
   EXPECT_EQ(recorder.bytes, 18u);  // line ends not counted
+}
+
+// Switch L: the lines of a paragraph become one line, joined by a word space.
+TEST(ConverterTest, JoinParagraphs) {
+  using Output = Options::Output;
+  struct Row {
+    const char* what;
+    std::string document;
+    std::string expected;  // as for written()
+    Output output = Output::HiraganaText;
+    bool cutSpaces = false;
+    bool directConversion = false;
+  };
+  const Row rows[] = {
+      {"a paragraph of three lines", "  [0LRU\r\nAB\r\nCD\r\n", "　　こんにちは　あい　うる|"},
+      {"a heading, then margin lines", "    A\r\nB\r\nC\r\n", "　　　　あ|い　う|"},
+      {"items with their continuation lines", "    A\r\n      B\r\n    C\r\nD\r\n",
+       "　　　　あ　い|　　　　う|る|"},
+      {"indented by 2: each starts a paragraph", "  A\r\nB\r\n  C\r\n   D\r\nA\r\n",
+       "　　あ　い|　　う|　　　る　あ|"},
+      {"empty lines and rules end a paragraph", "A\r\nB\r\n\r\nC\r\n------\r\nD\r\nA\r\n",
+       "あ　い||う||る　あ|"},
+      {"a page break by form feed", "A\r\nB\r\n\f\r\nC\r\nD\r\n", "あ　い||う　る|"},
+      {"a form feed anywhere in a line", "A\r\n\fB\r\nC\f\r\nD\r\nA\r\n", "あ|い|う|る　あ|"},
+      {"half-width katakana", "A\r\nB\r\n", "ｱ ｲ|", Output::HalfKatakana},
+      {"the batch-input document: the join space is marked", "A\r\nB\r\n", "あ■い|",
+       Output::Ichitaro},
+      // With D a line keeps its own trailing space: the join space is the
+      // second of a run of two, and stays unmarked.
+      {"the batch-input document, direct conversion", "A \r\nB\r\n", "あ■　い|",
+       Output::Ichitaro, false, true},
+      {"the space cut takes the join space", "A\r\nB\r\n", "あい|", Output::HiraganaText, true},
+      {"the space cut, half-width katakana", "A\r\nB\r\n", "ｱｲ|", Output::HalfKatakana, true},
+      {"the space cut, batch-input document", "A\r\nB\r\n", "あい|", Output::Ichitaro, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Options options;
+    options.output = row.output;
+    options.cutSpaces = row.cutSpaces;
+    options.directConversion = row.directConversion;
+    options.joinParagraphs = true;
+    Converter converter(options, Tables());
+    MemorySource source(row.document);
+    MemorySink sink;
+    converter.convert(source, sink);
+    EXPECT_EQ(sink.text, written(row.expected));
+  }
+}
+
+// A paragraph of many lines (held in several blocks) comes out as the one
+// line of the same words, with threads and without.
+TEST(ConverterTest, LongParagraphIsItsWordsOnOneLine) {
+  std::string lines, line;
+  for (int i = 0; i < 150000; ++i) {
+    lines += "[0LRU AB\r\n";
+    line += i == 0 ? "[0LRU AB" : " [0LRU AB";
+  }
+  lines += "\r\nAB\r\n";
+  line += "\r\n\r\nAB\r\n";
+  Options options = hiragana();
+  const auto convert = [&](const std::string& document, bool join, int workers) {
+    options.joinParagraphs = join;
+    Converter converter(options, Tables());
+    converter.setWorkerThreads(workers);
+    MemorySource source(document);
+    MemorySink sink;
+    converter.convert(source, sink);
+    return sink.text;
+  };
+  const std::string expected = convert(line, false, 0);
+  EXPECT_GT(expected.size(), 2u << 20);
+  EXPECT_TRUE(convert(lines, true, 0) == expected);
+  EXPECT_TRUE(convert(lines, true, 2) == expected);
+}
+
+// The observer hears which input lines made each joined line; without L the
+// same document gives a line for each line, and copied input is never joined.
+TEST(ConverterTest, JoinedParagraphsAndTheirInputLines) {
+  const std::string document = "  A\r\nB\r\nC\r\n\r\n\r\n\r\nD\r\n      A\r\n        B\r\nC\r\n";
+  const std::vector<std::vector<std::uint64_t>> joined = {
+      {1, 1, 3}, {2, 4, 4}, {3, 5, 5}, {4, 7, 7}, {5, 8, 9}, {6, 10, 10}};
+  const std::vector<std::vector<std::uint64_t>> alone = {
+      {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {5, 5, 5}, {6, 7, 7}, {7, 8, 9}, {8, 10, 10}};
+  struct Row {
+    bool join;
+    Options::Input input;
+    std::string expected;
+    const std::vector<std::vector<std::uint64_t>>& written;
+  };
+  const Row rows[] = {
+      {true, Options::Input::Nabcc, "　　あ　い　う|||る|　　　　　　あ　い|う|", joined},
+      {false, Options::Input::Nabcc, "　　あ|い|う|||る|　　　　　　あ　い|う|", alone},
+  };
+  for (const Row& row : rows) {
+    Options options = hiragana();
+    options.joinParagraphs = row.join;
+    Converter converter(options, Tables());
+    Recorder recorder;
+    converter.setObserver(&recorder);
+    MemorySource source(document);
+    MemorySink sink;
+    converter.convert(source, sink);
+    EXPECT_EQ(sink.text, written(row.expected)) << row.join;
+    EXPECT_EQ(recorder.written, row.written) << row.join;
+  }
+  Options print = hiragana();
+  print.input = Options::Input::Print;
+  print.joinParagraphs = true;
+  Converter converter(print, Tables());
+  MemorySource source("A\r\nB\r\n");
+  MemorySink sink;
+  converter.convert(source, sink);
+  EXPECT_EQ(sink.text, "A\r\nB\r\n");
+  // One line through the API is translated as without L.
+  Options join = hiragana();
+  join.joinParagraphs = true;
+  join.cutSpaces = true;
+  EXPECT_EQ(Converter(join, Tables()).translateLine("A B  C"), test::sjis("あい　う"));
 }
 
 TEST(ConverterTest, TranslateLineKeepsTheCarry) {
@@ -190,19 +334,24 @@ TEST(ConverterTest, Cancel) {
   }
 }
 
-// Documents long enough for worker threads, on two converters at once: each
-// writes what it writes alone on one thread.
-TEST(ConverterTest, TwoConvertersOnTwoThreads) {
+// Documents long enough for worker threads, on three converters at once (the
+// third joins paragraphs, switch L): each writes what it writes alone on one
+// thread.
+TEST(ConverterTest, ThreeConvertersOnThreeThreads) {
   std::string document;
-  const char* const kLines[] = {"[0LRU", "*8A", "B 0*", "", "      AB", "        CD", "#AB 99 "};
+  const char* const kLines[] = {"[0LRU",      "*8A", "B 0*", "", "      AB", "        CD",
+                                "#AB 99 ", "\f",  "  A"};
   while (document.size() < 1536 * 1024) {  // past the 1 MiB before the threads start
     for (const char* line : kLines) (document += line) += "\r\n";
   }
   Options katakana;
   katakana.output = Options::Output::HalfKatakana;
-  const Options forms[2] = {hiragana(), katakana};
-  std::string alone[2];
-  for (int k = 0; k < 2; ++k) {
+  Options joined = hiragana();
+  joined.joinParagraphs = true;
+  constexpr int kForms = 3;
+  const Options forms[kForms] = {hiragana(), katakana, joined};
+  std::string alone[kForms];
+  for (int k = 0; k < kForms; ++k) {
     Converter converter(forms[k], Tables());
     converter.setWorkerThreads(0);
     MemorySource source(document);
@@ -210,9 +359,9 @@ TEST(ConverterTest, TwoConvertersOnTwoThreads) {
     converter.convert(source, sink);
     alone[k] = sink.text;
   }
-  std::string together[2];
+  std::string together[kForms];
   std::vector<std::thread> threads;
-  for (int k = 0; k < 2; ++k) {
+  for (int k = 0; k < kForms; ++k) {
     threads.emplace_back([&, k] {
       Converter converter(forms[k], Tables());
       converter.setWorkerThreads(2);
@@ -224,7 +373,13 @@ TEST(ConverterTest, TwoConvertersOnTwoThreads) {
   }
   for (std::thread& t : threads) t.join();
   EXPECT_NE(alone[0], alone[1]);
-  for (int k = 0; k < 2; ++k) EXPECT_TRUE(together[k] == alone[k]) << k;
+  const auto lineEnds = [](const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++n;
+    return n;
+  };
+  EXPECT_LT(lineEnds(alone[2]), lineEnds(alone[0]));
+  for (int k = 0; k < kForms; ++k) EXPECT_TRUE(together[k] == alone[k]) << k;
 }
 
 }  // namespace

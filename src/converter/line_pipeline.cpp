@@ -158,6 +158,11 @@ void LinePipeline::handOut() {
   }
 }
 
+void LinePipeline::settle() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  delivered_.wait(lock, [this] { return failure_ || inFlight_.empty(); });
+}
+
 void LinePipeline::throwFailure(std::unique_lock<std::mutex>& lock) {
   if (!failure_) return;
   const std::exception_ptr failure = failure_;

@@ -44,6 +44,10 @@ struct LineSpan {
   std::uint64_t firstLine = 0;
   std::uint64_t lastLine = 0;
   std::uint64_t bytes = 0;
+  // How the line stands on the Braille page, for the joining of paragraphs
+  // (paragraphs.h); set only when paragraphs are joined.
+  bool continues = false;          // it may continue the line before it
+  bool takesContinuation = false;  // the line after it may continue it
 };
 
 class LinePipeline {
@@ -88,6 +92,9 @@ class LinePipeline {
   // Hands out the lines pushed so far and delivers those that are done,
   // without waiting: for input that comes slowly.
   void handOut();
+  // Waits, after a failure, until no line is being delivered on another
+  // thread, so that the delivering side's state is the caller's again.
+  void settle();
 
  private:
   struct Batch {

@@ -3,6 +3,7 @@
 
 #include "input/line_cleanup.h"
 #include "translate/space_cut.h"
+#include "translate/space_markers.h"
 
 namespace kvt {
 
@@ -12,6 +13,7 @@ TranslationOptions translationOptions(const ConversionSettings& settings) {
   options.halfWidthMode = settings.halfWidthMode;
   options.kanaInput = settings.kanaInput;
   options.directConversion = settings.directConversion;
+  options.spaceMarkers = !settings.joinLines;
   return options;
 }
 
@@ -46,8 +48,14 @@ bool LineWork::prepareAndTranslateTaking(SjisString& line, bool ruledChecked,
   return empty;
 }
 
-void LineWork::cut(SjisString& outputLine) const {
+void LineWork::finishJoined(SjisString& outputLine) const {
+  if (!settings_.joinLines) return;
+  if (settings_.outputMode == OutputMode::Ichitaro) markSpaces(outputLine);
   if (settings_.cutSpaces) applySpaceCut(outputLine, settings_.outputMode);
+}
+
+void LineWork::cut(SjisString& outputLine) const {
+  if (settings_.cutSpaces && !settings_.joinLines) applySpaceCut(outputLine, settings_.outputMode);
 }
 
 }  // namespace kvt

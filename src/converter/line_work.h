@@ -34,6 +34,10 @@ class LineWork {
   // prepare and translate, taking the line over (see LineTranslator::translateTaking).
   bool prepareAndTranslateTaking(SjisString& line, bool ruledChecked,
                                  bool& foreignQuoteCarry, SjisString& outputLine);
+  // When paragraphs are joined (switch L), translate leaves out the Ichitaro
+  // space markers and the space cut: they belong to the joined line, and
+  // finishJoined gives them to it. Otherwise finishJoined does nothing.
+  void finishJoined(SjisString& outputLine) const;
 
  private:
   void cut(SjisString& outputLine) const;

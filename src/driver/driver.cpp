@@ -95,6 +95,7 @@ Options optionsOf(const Switches& settings, bool preConverted) {
   }
   options.directConversion = settings.directConversion;
   options.cutSpaces = settings.cutSpaces;
+  options.joinParagraphs = settings.joinLines;
   return options;
 }
 

@@ -27,7 +27,6 @@ constexpr unsigned char kHeaderEnd = 0xFF;
 constexpr unsigned char kPageMark = 0xFD;
 constexpr unsigned char kLineEnd = 0xFE;
 constexpr unsigned char kHardLineEnd = 0x0D;  // directly before kLineEnd
-constexpr unsigned char kPageBreak = 0x0C;
 constexpr unsigned char kFileEnd = 0xFF;
 constexpr unsigned char kFirstCell = 0xA0;
 constexpr unsigned char kLastCell = 0xA0 + 63;
@@ -132,7 +131,7 @@ class BetReader {
         ++p;
       } else if (b == kPageBreak) {
         if (lineOpen) endLine();
-        conversion_.lines.emplace_back();
+        conversion_.lines.emplace_back(1, static_cast<char>(kPageBreak));
       } else if (b == kFileEnd) {
         if (lineOpen) endLine();
         return p;

@@ -26,7 +26,10 @@ struct Options {
 
 // What reading one file gave. The texts are Shift-JIS (hlb_messages.h).
 struct Conversion {
-  std::vector<std::string> lines;     // each a string of cells 0x20-0x5F
+  // Each a string of cells 0x20-0x5F; a page break is a form feed (0x0C): a
+  // line of its own for a page break of an editor file, and in a Braille text
+  // where the text has it.
+  std::vector<std::string> lines;
   std::size_t linesRead = 0;          // Braille lines found, dropped ones included
   std::vector<std::string> warnings;  // damage that was skipped, with offsets
   std::string summary;                // one informative line (the BSE title), may be empty
@@ -43,6 +46,9 @@ inline constexpr std::size_t kBseAuthorSize = 50;
 // BES / BET header: 1,024 bytes beginning with this signature, then 0xFF.
 inline constexpr std::string_view kBetSignature = "%BET";
 inline constexpr std::size_t kBetHeaderSize = 1024;
+
+// The page break in hlb's output lines, as in the Braille texts it reads.
+inline constexpr unsigned char kPageBreak = 0x0C;
 
 // The NABCC character of a six-dot pattern (bit 0 = dot 1 ... bit 5 = dot 6).
 // REQUIRES: dots < 64.

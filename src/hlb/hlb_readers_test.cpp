@@ -73,7 +73,8 @@ TEST(ReadTextTest, NabccAndUnicodeBraille) {
       {"ABC\r\n\r\nDEF", {"ABC", "", "DEF"}},
       {"abc{|}~`\r\n", {"ABC[\\]^@"}},  // lower-case cells folded
       {"  [0LRU\r\n", {"  [0LRU"}},     // leading blank cells kept
-      {"AB\fC\r\n\f", {"ABC"}},         // form feeds dropped, no line added
+      {"AB\fC\r\n\f", {"AB\fC"}},       // form feeds kept; a final one adds no line
+      {"AB\r\n\f\r\n\fCD", {"AB", "\f", "\fCD"}},
       {"ABC\r\n\x1A"
        "garbage\t",
        {"ABC"}},                             // DOS end-of-file mark
@@ -125,9 +126,10 @@ TEST(ReadBetTest, PagesLinesAndPageBreaks) {
   const Conversion kept = convert(file, Layout::Bet);
   EXPECT_EQ(kept.error, "");
   EXPECT_EQ(allWarnings(kept), "");
-  EXPECT_EQ(kept.lines, (Lines{"         #A", "  [0LRU", "AB", "", "         #B", "", "CD", ""}));
+  // Each page break is a line holding a form feed.
+  EXPECT_EQ(kept.lines, (Lines{"         #A", "  [0LRU", "AB", "\f", "         #B", "", "CD", "\f"}));
   const Conversion dropped = convert(file, Layout::Bet, /*dropPageNumbers=*/true);
-  EXPECT_EQ(dropped.lines, (Lines{"  [0LRU", "AB", "", "", "CD", ""}));
+  EXPECT_EQ(dropped.lines, (Lines{"  [0LRU", "AB", "\f", "", "CD", "\f"}));
 }
 
 TEST(ReadBetTest, DamageIsSkippedAndReported) {

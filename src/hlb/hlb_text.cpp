@@ -91,7 +91,8 @@ void readBrailleText(std::string_view data, std::size_t baseOffset, SkippedBytes
       i += (b == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ? 2 : 1;
       continue;
     }
-    if (b == 0x0C) {  // a page break
+    if (b == kPageBreak) {  // kept where it stands, for kvt's switch L
+      line.push_back(static_cast<char>(b));
       ++i;
       continue;
     }
@@ -133,7 +134,9 @@ void readBrailleText(std::string_view data, std::size_t baseOffset, SkippedBytes
   }
   // A last line without a line end counts when it holds a cell, so that a final
   // page break or end-of-file mark adds no line.
-  if (!line.empty()) conversion.lines.push_back(line);
+  if (line.find_first_not_of(static_cast<char>(kPageBreak)) != std::string::npos) {
+    conversion.lines.push_back(line);
+  }
   conversion.linesRead += conversion.lines.size() - linesBefore;
   if (nulBytes > 0) {
     conversion.warnings.push_back(fillIn(kMsgNulDropped, {std::to_string(nulBytes)}));

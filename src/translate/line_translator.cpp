@@ -69,7 +69,7 @@ void LineTranslator::makeOutput(SjisString& outputLine) {
       break;
   }
   toFullHiragana(kana_, options_.halfWidthMode, outputLine);
-  if (options_.outputMode == OutputMode::HiraganaText) return;
+  if (options_.outputMode == OutputMode::HiraganaText || !options_.spaceMarkers) return;
   markSpaces(outputLine);
 }
 

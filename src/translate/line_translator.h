@@ -19,6 +19,9 @@ struct TranslationOptions {
   HalfWidthMode halfWidthMode = HalfWidthMode::None;
   bool kanaInput = false;         // the lines are kana text, not Braille
   bool directConversion = false;  // no orthography rules, no right trim
+  // Whether Ichitaro output gets its space markers here; a caller that joins
+  // lines into one marks the joined line itself (markSpaces).
+  bool spaceMarkers = true;
 };
 
 // Returns outputLine for inputLine (already cleaned and substituted for Braille
