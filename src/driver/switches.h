@@ -16,7 +16,7 @@ struct Switches {
   OutputMode outputMode = OutputMode::Ichitaro;
   bool kanaInput = false;         // switch Z: lines are kana text, not Braille
   bool directConversion = false;  // switch D: no orthography rules, no right trim
-  bool joinLines = false;         // switch L: pre-convert through "ZEPWA$$$.BSE"
+  bool joinLines = false;         // switch L: paragraphs joined (and hlb run twice)
   bool cutSpaces = false;         // switch C: the space cut on every written line
   bool screenEcho = false;        // switch P: echo every written line
   HalfWidthMode halfWidthMode = HalfWidthMode::None;
