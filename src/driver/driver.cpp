@@ -89,6 +89,7 @@ Options optionsOf(const ConversionSettings& settings, bool preConverted) {
   }
   options.directConversion = settings.directConversion;
   options.cutSpaces = settings.cutSpaces;
+  options.utf8 = settings.utf8;
   return options;
 }
 
@@ -102,12 +103,22 @@ class EchoingFileSink : public FileSink {
       : FileSink(fd, name), echo_(echo) {}
   void writeLine(std::string_view line) override {
     FileSink::writeLine(line);
-    if (echo_ != nullptr) echo_->message(line);
+    if (echo_ == nullptr) return;
+    if (utf8_) {
+      echo_->messageUtf8(line);
+    } else {
+      echo_->message(line);
+    }
   }
   bool takesText() const override { return echo_ == nullptr; }
+  void beginUtf8Text() override {
+    FileSink::beginUtf8Text();
+    utf8_ = true;
+  }
 
  private:
   Console* echo_;
+  bool utf8_ = false;  // the lines, and so the echo, are UTF-8
 };
 
 // One run of the program: the records that live for the whole run and the
@@ -224,6 +235,9 @@ int Run::startAndConvert(const std::vector<std::string>& args) {
   state_.outputTarget =
       outputTargetFor(state_.userInputFileName, state_.outputBaseName, isDeviceOutputName);
   deriveFileNames(state_, settings_);
+  if (settings_.utf8 && settings_.outputMode == OutputMode::Ichitaro) {
+    return refuse(kMsgBadOption, "-U", kCauseBatchInputNotUtf8);
+  }
   if (const int refused = refuseStreams(); refused != kExitDone) return refused;
   // Standard output carries the text alone, however it was named.
   if (state_.outputTarget == OutputTarget::StandardOutput ||

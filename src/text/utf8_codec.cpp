@@ -131,7 +131,7 @@ std::uint32_t Utf8Encoder::lookUp(std::size_t index, std::string_view bytes) {
   return table_[index];
 }
 
-void Utf8Encoder::append(std::string_view sjis, std::string& utf8) {
+std::size_t Utf8Encoder::appendSome(std::string_view sjis, std::string& utf8, bool more) {
   const std::size_t start = utf8.size();
   // No byte becomes more than 3 bytes.
   utf8.resize(start + 3 * sjis.size());
@@ -167,12 +167,14 @@ void Utf8Encoder::append(std::string_view sjis, std::string& utf8) {
       ++in;
       continue;
     }
+    if (more && isLeadByte(b)) break;  // its trail is in the next piece
     std::uint32_t entry = table_[b];
     if (entry == 0 && !isLeadByte(b)) entry = lookUp(b, std::string_view(in, 1));
     put(entry == 0 || entry == kUndecodable ? kReplacementEntry : entry);
     ++in;
   }
   utf8.resize(static_cast<std::size_t>(out - begin));
+  return static_cast<std::size_t>(in - sjis.data());
 }
 
 Utf8Decoder::Utf8Decoder()

@@ -33,7 +33,11 @@ class Utf8Encoder {
   Utf8Encoder& operator=(const Utf8Encoder&) = delete;
 
   // Appends the UTF-8 of `sjis` to `utf8`.
-  void append(std::string_view sjis, std::string& utf8);
+  void append(std::string_view sjis, std::string& utf8) { appendSome(sjis, utf8, false); }
+  // The same for a piece of a longer text, which `more` says goes on: a lead
+  // byte at the piece's end is left for the next piece. Returns the bytes of
+  // `sjis` that were taken.
+  std::size_t appendSome(std::string_view sjis, std::string& utf8, bool more);
 
  private:
   // A table entry: up to 3 UTF-8 bytes in the low bytes, their count in the
