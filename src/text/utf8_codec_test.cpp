@@ -43,6 +43,17 @@ TEST(Utf8EncoderTest, HiraganaVuAndLineEnds) {
   EXPECT_EQ(utf8, "ゔあ\n\n");
 }
 
+TEST(Utf8EncoderTest, PiecesLeaveACutCharacterForTheNext) {
+  Utf8Encoder encoder;
+  const std::string sjis = "a\x82\xA0\x82\xA2";  // aあい
+  std::string utf8;
+  EXPECT_EQ(encoder.appendSome(std::string_view(sjis).substr(0, 2), utf8, true), 1u);
+  EXPECT_EQ(encoder.appendSome(std::string_view(sjis).substr(1, 4), utf8, true), 4u);
+  EXPECT_EQ(utf8, "aあい");
+  EXPECT_EQ(encoder.appendSome("\x82", utf8, false), 1u);  // the end: marked
+  EXPECT_EQ(utf8, "aあい\uFFFD");
+}
+
 TEST(Utf8DecoderTest, ReadsIntoShiftJis) {
   using Problem = Utf8Decoder::Problem;
   struct Case {
