@@ -9,7 +9,8 @@
 //   byte 0: bits 0-1 input (NABCC, pre-converted, kana, print), bits 2-3
 //           output (batch-input, hiragana, half-width katakana), bit 4 switch
 //           D, bit 5 switch C, bits 6-7 half-width mode
-//   byte 1: bit 0 switch L (paragraphs joined)
+//   byte 1: bit 0 switch L (paragraphs joined); bit 1 UTF-8 text
+//           (Options::utf8; the batch-input document is then refused)
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -19,6 +20,7 @@
 
 #include "fuzz_check.h"
 #include "kvt/kvt.h"
+#include "text/utf8_codec.h"
 
 namespace {
 
@@ -49,6 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.cutSpaces = (data[0] & 32) != 0;
   options.halfWidth = static_cast<kvt::Options::HalfWidth>((data[0] >> 6) % 3);
   options.joinParagraphs = (data[1] & 1) != 0;
+  options.utf8 = (data[1] & 2) != 0;
+  if (options.utf8 && options.output == kvt::Options::Output::Ichitaro) {
+    try {
+      kvt::Converter refused(options, kvt::Tables());
+      CHECK(false);
+    } catch (const kvt::Error& e) {
+      CHECK(e.code() == kvt::Error::Code::General);
+    }
+    return 0;
+  }
 
   std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
   std::vector<std::string_view> parts;
@@ -82,6 +94,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   convert(options, tables, fromStream, 2, threaded);
   CHECK(threaded.error == alone.error);
   CHECK(threaded.sink.text == alone.sink.text);
+  if (options.utf8 && options.input != kvt::Options::Input::Print) {
+    // Translated text comes out as UTF-8, each line ended by LF alone.
+    const std::string& text = alone.sink.text;
+    for (std::size_t at = 0; at < text.size();) {
+      char32_t c;
+      const std::size_t length = kvt::utf8SequenceAt(text, at, c);
+      CHECK(length != 0 && c != '\r');
+      at += length;
+    }
+  }
   if (alone.error != -1 || options.output != kvt::Options::Output::Ichitaro) return 0;
   CHECK(alone.sink.attributes == threaded.sink.attributes);
   CHECK(alone.sink.control.size() == 1796);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Converts the bundled Braille sample to hiragana text and shows it as UTF-8.
+# Converts the bundled Braille sample to hiragana text in UTF-8 and shows it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build/release}
@@ -9,7 +9,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$root/examples/sample.brf" "$work/"
 cd "$work"
-echo "\$ kvt -T sample.brf sample.txt"
-"$build/kvt" -T sample.brf sample.txt
-echo "---- sample.txt, shown as UTF-8 ----"
-iconv -f CP932 -t UTF-8 sample.txt | tr -d '\r\032'
+echo "\$ kvt -U sample.brf sample.txt"
+"$build/kvt" -U sample.brf sample.txt
+echo "---- sample.txt ----"
+cat sample.txt

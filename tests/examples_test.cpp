@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "text/sjis_to_utf8.h"
 
 namespace kvt {
 namespace {
@@ -55,6 +56,32 @@ TEST(ReadmeTest, ShowsTheLibraryExamplesAsTheyAre) {
            {"hello.cpp", "```cpp\n"}, {"CMakeLists.txt", "```cmake\n"}, {"hello.py", "```python\n"}}) {
     const std::string example = test::readFile(test::sourcePath("examples/library/" + file));
     EXPECT_NE(readme.find(fence + example + "```\n"), std::string::npos) << file;
+  }
+}
+
+// With switch U the sample comes out as its expected text in UTF-8, each line
+// ended by LF alone and no 0x1A at the end.
+TEST(ExamplesUtf8Test, SampleInUtf8) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+    std::string expected;
+  };
+  const Case kCases[] = {
+      {{"-U", "sample.brf", "out.txt"}, "out.txt", "sample.expected.txt"},
+      {{"--utf8", "-K", "sample.brf"}, "sample.KAN", "sample.expected.kan"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.expected);
+    const test::TempDir dir;
+    dir.write("sample.brf", test::readFile(test::sourcePath("examples/sample.brf")));
+    const test::RunResult result = test::runProgram(KVT_EXE, c.args, dir.path());
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    std::string expected = SjisToUtf8().convert(test::readFile(test::sourcePath("examples/" + c.expected)));
+    std::erase(expected, '\r');
+    ASSERT_TRUE(expected.ends_with('\x1A'));
+    expected.pop_back();
+    EXPECT_EQ(dir.read(c.output), expected);
   }
 }
 

@@ -16,7 +16,8 @@
 //   kvt::FileSink out("doc.TXT");
 //   converter.convert(in, out);            // throws kvt::Error on a failure
 //
-// All text is Shift-JIS bytes in std::string. A Converter is used by one thread
+// All text is Shift-JIS bytes in std::string, unless Options::utf8 says the
+// documents are UTF-8 (the tables are read in either encoding). A Converter is used by one thread
 // at a time; converters share nothing, so several may run on several threads.
 #ifndef KVT_KVT_H_
 #define KVT_KVT_H_
@@ -103,6 +104,15 @@ struct Options {
   // indented by 4 or more (a heading or an item) or either holds a form feed
   // (a page break); translated input only.
   bool joinParagraphs = false;
+  // The documents are UTF-8 text. The text outputs are written in UTF-8 (by
+  // the CP932 table, ～ as U+FF5E; a ヴ of hiragana text as ゔ), each line
+  // followed by LF alone and the whole by no 0x1A; kana input is read as UTF-8
+  // (a byte-order mark allowed, 〜 read as ～ and ゔ as ヴ), and a byte
+  // sequence that is no UTF-8 or a character that Shift-JIS has not is a
+  // General failure naming the line; print input is copied byte for byte.
+  // The batch-input document has no UTF-8 form: the Converter refuses it
+  // (Error, General). translateLine then takes and gives UTF-8 too.
+  bool utf8 = false;
 };
 
 // The symbol pairs and the katakana word list. A new Tables holds the
@@ -136,6 +146,9 @@ class LineSource {
  public:
   virtual ~LineSource() = default;
   virtual bool readLine(std::string& line) = 0;
+  // What failures concerning the lines name (a file's path, "-" for standard
+  // input); may be empty.
+  virtual std::string name() const { return {}; }
   // What the converter wants done while the source waits for input that has
   // not come yet (a pipe, a terminal): `idle` once before such a wait, to write
   // what is ready; `check` before each wait, which throws to abandon the read.
@@ -153,12 +166,14 @@ class TextSource : public LineSource {
   ~TextSource() override;
   bool readLine(std::string& line) override;
   void setWaitHooks(std::function<void()> idle, std::function<void()> check) override;
+  std::string name() const override { return name_; }
   struct Reader;
 
  protected:
   TextSource();
   std::unique_ptr<Reader> reader_;
   std::function<void()> check_;
+  std::string name_;
 };
 
 class FileSource : public TextSource {
@@ -166,7 +181,8 @@ class FileSource : public TextSource {
   // Opens the file at once; a failure throws Error. An open that blocks (a
   // FIFO without a writer) gives up when `cancel` is set.
   explicit FileSource(const std::string& path, const std::atomic<bool>* cancel = nullptr);
-  // Reads an open descriptor (standard input) and closes it at the end.
+  // Reads an open descriptor (standard input) and closes it at the end; its
+  // name is "-".
   explicit FileSource(int fd);
   // The same for a descriptor whose first bytes were already read from it (to
   // look at them): the lines are those of `firstBytes` followed by the rest of
@@ -199,6 +215,10 @@ class LineSink {
   // ones through writeLine. Meant for long documents written to plain text.
   virtual bool takesText() const { return false; }
   virtual void writeText(std::string_view lines) { (void)lines; }
+  // Called before the first line when the text is UTF-8 (Options::utf8): the
+  // lines are then UTF-8, those of writeText each followed by LF alone. The
+  // sinks below then end each line with LF alone and write no 0x1A.
+  virtual void beginUtf8Text() {}
   virtual void endText() {}
   virtual void writeAttributes(std::string_view records) { (void)records; }
   virtual void writeControl(std::string_view block) { (void)block; }
@@ -221,6 +241,7 @@ class FileSink : public LineSink {
   void writeLine(std::string_view line) override;
   bool takesText() const override { return true; }
   void writeText(std::string_view lines) override;
+  void beginUtf8Text() override;
   void endText() override;
   void writeAttributes(std::string_view records) override;
   void writeControl(std::string_view block) override;
@@ -237,22 +258,28 @@ class StreamSink : public LineSink {
   void writeLine(std::string_view line) override;
   bool takesText() const override { return true; }
   void writeText(std::string_view lines) override;
+  void beginUtf8Text() override { lineEnd_ = "\n"; }
 
  private:
   std::ostream& out_;
+  std::string_view lineEnd_ = "\r\n";
 };
 
 // The whole document in memory.
 class MemorySink : public LineSink {
  public:
-  std::string text;        // each line followed by CR LF
+  std::string text;        // each line followed by CR LF (LF alone for UTF-8)
   std::string attributes;  // the batch-input document's side files
   std::string control;
   void writeLine(std::string_view line) override;
   bool takesText() const override { return true; }
   void writeText(std::string_view lines) override { text += lines; }
+  void beginUtf8Text() override { lineEnd_ = "\n"; }
   void writeAttributes(std::string_view records) override { attributes += records; }
   void writeControl(std::string_view block) override { control = block; }
+
+ private:
+  std::string_view lineEnd_ = "\r\n";
 };
 
 // A place in the input that a proofreader should look at.

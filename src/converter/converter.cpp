@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The public Converter: one line, or a whole document from a line source to a
 // line sink.
+#include <algorithm>
 #include <atomic>
 #include <limits>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "converter/line_pipeline.h"
@@ -19,6 +21,7 @@
 #include "output/line_shaping.h"
 #include "text/kvt_error.h"
 #include "text/line_buffer.h"
+#include "text/utf8_codec.h"
 #include "translate/code_tables.h"
 #include "translate/space_cut.h"
 
@@ -33,6 +36,8 @@ constexpr long kMaxJoinIndent = 12;
 constexpr long kMaxBlankLines = 2;
 // The observer hears of progress after about this many input bytes.
 constexpr std::uint64_t kProgressBytes = 256 * 1024;
+// Runs of lines are written in UTF-8 this many Shift-JIS bytes at a time.
+constexpr std::size_t kEncodedPieceBytes = 64 * 1024;
 
 OutputMode outputMode(Options::Output output) {
   switch (output) {
@@ -58,6 +63,70 @@ HalfWidthMode halfWidthMode(Options::HalfWidth halfWidth) {
   return HalfWidthMode::None;
 }
 
+// Causes of a kana line that cannot be read as UTF-8, after the byte's number.
+//  バイト目が UTF-8 ではありません
+constexpr std::string_view kCauseNotUtf8 =
+    " \x83o\x83"
+    "C\x83g\x96\xDA\x82\xAA UTF-8 \x82\xC5\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+//  バイト目の文字はシフトJISにありません
+constexpr std::string_view kCauseNotInShiftJis =
+    " \x83o\x83"
+    "C\x83g\x96\xDA\x82\xCC\x95\xB6\x8E\x9A\x82\xCD\x83V\x83t\x83gJIS\x82\xC9\x82\xA0\x82\xE8"
+    "\x82\xDC\x82\xB9\x82\xF1";
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// A kana line read as UTF-8, in Shift-JIS; `number` counts lines from 1 (0:
+// a line of its own, which may begin with a byte-order mark like a first) and
+// `scratch` is what the decoder writes into. A line that cannot be read is a
+// General failure concerning "NAME:LINE", whose cause gives the byte.
+void decodeKanaLine(Utf8Decoder& decoder, SjisString& line, std::uint64_t number,
+                    const std::string& sourceName, SjisString& scratch) {
+  std::string_view utf8 = line;
+  std::size_t skipped = 0;
+  if (number <= 1 && utf8.starts_with(kByteOrderMark)) {
+    utf8.remove_prefix(kByteOrderMark.size());
+    skipped = kByteOrderMark.size();
+  }
+  std::size_t at = 0;
+  const Utf8Decoder::Problem problem = decoder.decode(utf8, scratch, at);
+  if (problem != Utf8Decoder::Problem::None) {
+    const std::size_t offset = skipped + at;
+    const bool notUtf8 = problem == Utf8Decoder::Problem::NotUtf8;
+    // translateLine's line has no number.
+    std::string where = sourceName;
+    if (number != 0) where += (where.empty() ? "" : ":") + std::to_string(number);
+    throw KvtError(Fault::General, where + (where.empty() ? "" : ": ") + "byte offset " +
+                                       std::to_string(offset) +
+                                       (notUtf8 ? ": not UTF-8" : ": a character Shift-JIS has not"))
+        .concerning(where)
+        .because(std::to_string(offset + 1) +
+                 std::string(notUtf8 ? kCauseNotUtf8 : kCauseNotInShiftJis));
+  }
+  line.swap(scratch);
+  clearLineBuffer(scratch);
+}
+
+// The space cut of a UTF-8 line that is copied: a run of k spaces (U+0020 or
+// U+3000) keeps k div 2 of them, as applySpaceCut does for Shift-JIS text.
+void cutUtf8Spaces(std::string& line) {
+  constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
+  const std::string_view text = line;
+  std::string kept;
+  kept.reserve(text.size());
+  long run = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t c;
+    const std::size_t len = std::max<std::size_t>(1, utf8SequenceAt(text, at, c));
+    const std::string_view character = text.substr(at, len);
+    at += len;
+    run = (character == " " || character == kIdeographicSpace) ? run + 1 : 0;
+    if (run % 2 != 0) continue;
+    kept += character;
+  }
+  line.swap(kept);
+}
+
 ConversionSettings settingsOf(const Options& options) {
   ConversionSettings settings;
   settings.foldCase = options.input == Options::Input::Nabcc;
@@ -74,7 +143,7 @@ ConversionSettings settingsOf(const Options& options) {
 
 struct Converter::State {
   State(const Options& opts, const Tables::Data& tables)
-      : options(opts),
+      : options(checkedOptions(opts)),
         settings(settingsOf(opts)),
         pairs(tables.pairs),
         words(tables.words),
@@ -86,11 +155,31 @@ struct Converter::State {
   void checkCancel() const {
     if (cancelled()) throw KvtError(Fault::Cancelled, "cancelled");
   }
+  static const Options& checkedOptions(const Options& options) {
+    if (options.utf8 && options.output == Options::Output::Ichitaro) {
+      throw Error(Error::Code::General, "the batch-input document has no UTF-8 form");
+    }
+    return options;
+  }
   bool translated() const { return options.input != Options::Input::Print; }
-  // A copied line: only ruled lines are emptied, then the space cut.
+  // Kana lines are read from UTF-8, and translated lines written in UTF-8;
+  // copied lines keep their bytes.
+  bool decodesInput() const { return options.utf8 && options.input == Options::Input::Kana; }
+  bool encodesOutput() const { return options.utf8 && translated(); }
+  Utf8Encoder::Form encoderForm() const {
+    return {.hiraganaVu = settings.outputMode == OutputMode::HiraganaText,
+            .dropCarriageReturns = true};
+  }
+  // A copied line: only ruled lines are emptied (a test of single bytes, the
+  // same in UTF-8), then the space cut.
   void copy(SjisString& line) const {
     if (isRuledLine(line)) line.clear();
-    if (settings.cutSpaces) applySpaceCut(line, settings.outputMode);
+    if (!settings.cutSpaces) return;
+    if (options.utf8) {
+      cutUtf8Spaces(line);
+    } else {
+      applySpaceCut(line, settings.outputMode);
+    }
   }
 
   const Options options;
@@ -102,6 +191,8 @@ struct Converter::State {
   bool lineCarry = false;  // translateLine's
   SjisString scratch;
   SjisString translation;
+  std::optional<Utf8Decoder> lineDecoder;  // translateLine's, made when needed
+  std::optional<Utf8Encoder> lineEncoder;
   Observer* observer = nullptr;
   const std::atomic<bool>* cancel = nullptr;
   int workers = workerThreadsForThisMachine();
@@ -151,6 +242,9 @@ class DocumentRun {
   SjisString line_;
   SjisString lookahead_;
   bool lookaheadPending_ = false;
+  std::optional<Utf8Decoder> decoder_;  // kana lines read from UTF-8
+  const std::string sourceName_ = state_.decodesInput() ? source_.name() : std::string();
+  SjisString decoded_;
 
   // The writing side: the thread that delivers lines (the calling one, or the
   // pipeline's writer for a long document). It starts a cache line of its
@@ -166,6 +260,8 @@ class DocumentRun {
   bool writeFailed_ = false;
   const char* pendingStart_ = nullptr;
   std::size_t pendingSize_ = 0;
+  std::optional<Utf8Encoder> encoder_;  // translated lines written in UTF-8
+  std::string encoded_;
   // The lines read before a failure or a cancel are being written: a cancel
   // no longer stops that.
   std::atomic<bool> draining_{false};
@@ -174,6 +270,7 @@ class DocumentRun {
 bool DocumentRun::read(SjisString& line) {
   if (!source_.readLine(line)) return false;
   ++linesRead_;
+  if (decoder_) decodeKanaLine(*decoder_, line, linesRead_, sourceName_, decoded_);
   return true;
 }
 
@@ -185,6 +282,11 @@ bool DocumentRun::readClean(SjisString& line) {
 }
 
 Summary DocumentRun::run() {
+  if (state_.options.utf8) {
+    sink_.beginUtf8Text();
+    if (state_.decodesInput()) decoder_.emplace();
+    if (state_.encodesOutput()) encoder_.emplace(state_.encoderForm());
+  }
   LinePipeline::Limits limits;
   limits.workers = state_.workers;
   LinePipeline::TextDelivery textDelivery;
@@ -324,9 +426,21 @@ void DocumentRun::deliverText(std::string_view lineAndEnd, bool empty, const Lin
 
 void DocumentRun::writePending() {
   if (pendingSize_ == 0) return;
-  const std::string_view text(pendingStart_, pendingSize_);
+  std::string_view text(pendingStart_, pendingSize_);
   pendingSize_ = 0;
-  sink_.writeText(text);
+  if (!encoder_) {
+    sink_.writeText(text);
+    return;
+  }
+  // In pieces, each ending after a character, so that a long run needs no
+  // UTF-8 buffer of its size.
+  while (!text.empty()) {
+    const std::size_t used = encoder_->appendSome(text.substr(0, kEncodedPieceBytes), encoded_,
+                                                  text.size() > kEncodedPieceBytes);
+    text.remove_prefix(used);
+    sink_.writeText(encoded_);
+    encoded_.clear();
+  }
 }
 
 // The blank-line limit: whether a translated line is written.
@@ -346,7 +460,13 @@ bool DocumentRun::keep(bool empty, const LineSpan& span) {
 void DocumentRun::write(SjisString& line, const LineSpan& span) {
   if (state_.settings.outputMode == OutputMode::Ichitaro) shapeOutputLine(line, runList_);
   try {
-    sink_.writeLine(line);
+    if (encoder_) {
+      encoder_->append(line, encoded_);
+      sink_.writeLine(encoded_);
+      clearLineBuffer(encoded_);
+    } else {
+      sink_.writeLine(line);
+    }
   } catch (...) {
     writeFailed_ = true;
     throw;
@@ -390,10 +510,19 @@ std::string Converter::translateLine(std::string_view line) {
       s.copy(s.scratch);
       return std::string(s.scratch);
     }
+    if (s.decodesInput()) {
+      if (!s.lineDecoder) s.lineDecoder.emplace();
+      SjisString decoded;
+      decodeKanaLine(*s.lineDecoder, s.scratch, 0, "", decoded);
+    }
     s.lineWork.prepare(s.scratch, false);
     s.lineWork.translate(s.scratch, s.lineCarry, s.translation);
     s.lineWork.finishJoined(s.translation);
-    return std::string(s.translation);
+    if (!s.encodesOutput()) return std::string(s.translation);
+    if (!s.lineEncoder) s.lineEncoder.emplace(s.encoderForm());
+    std::string utf8;
+    s.lineEncoder->append(s.translation, utf8);
+    return utf8;
   });
 }
 

@@ -310,6 +310,44 @@ TEST(ConverterTest, Errors) {
   EXPECT_FALSE(Tables().loadWordList(dir.file("none.tbl")));
 }
 
+// UTF-8 text: kana read from UTF-8, hiragana written in UTF-8 with LF, a
+// long document in pieces on worker threads as on the calling one.
+TEST(ConverterTest, Utf8TextInAndOut) {
+  Options options;
+  options.input = Options::Input::Kana;
+  options.output = Options::Output::HiraganaText;
+  options.utf8 = true;
+  std::string document = "\xEF\xBB\xBFう゛か\r\n";
+  std::string expected = "ゔか\n";
+  for (int i = 0; i < 8000; ++i) {
+    document += "がっこうへxいく\n";  // 17 bytes in Shift-JIS with CR LF: pieces cut characters
+    expected += "がっこうへｘいく\n";
+  }
+  for (int workers : {0, 2}) {
+    Converter converter(options, Tables());
+    converter.setWorkerThreads(workers);
+    MemorySource in(document);
+    MemorySink out;
+    converter.convert(in, out);
+    EXPECT_EQ(out.text, expected) << workers;
+  }
+  Converter converter(options, Tables());
+  EXPECT_EQ(converter.translateLine("ヴ〜"), "ゔ￣");
+  MemorySource bad("か\nx\xC3");
+  MemorySink out;
+  try {
+    converter.convert(bad, out);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.code(), Error::Code::General);
+    EXPECT_EQ(e.subject(), "2");
+    EXPECT_STREQ(e.what(), "2: byte offset 1: not UTF-8");
+  }
+  // The batch-input document has no UTF-8 form.
+  options.output = Options::Output::Ichitaro;
+  EXPECT_THROW(Converter(options, Tables()), Error);
+}
+
 TEST(ConverterTest, Cancel) {
   std::string document;
   for (int i = 0; i < 100; ++i) document += "KA\r\n";

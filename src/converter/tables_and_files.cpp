@@ -98,6 +98,7 @@ void TextSource::setWaitHooks(std::function<void()> idle, std::function<void()> 
 }
 
 FileSource::FileSource(const std::string& path, const std::atomic<bool>* cancel) {
+  name_ = path;
   asPublicErrors([&] {
     const LineReader::InterruptCheck openCheck = cancelCheck(cancel);
     reader_ = std::make_unique<Reader>(path, [this, openCheck] {
@@ -108,12 +109,14 @@ FileSource::FileSource(const std::string& path, const std::atomic<bool>* cancel)
 }
 
 FileSource::FileSource(int fd) {
+  name_ = "-";
   reader_ = std::make_unique<Reader>(fd, [this] {
     if (check_) check_();
   });
 }
 
 FileSource::FileSource(int fd, std::string_view firstBytes, bool endAfterThem) {
+  name_ = "-";
   reader_ = std::make_unique<Reader>(fd, firstBytes, endAfterThem, [this] {
     if (check_) check_();
   });
@@ -130,6 +133,7 @@ struct FileSink::Files {
   std::string sideFileBase;
   bool endOfFileByte;
   std::optional<OutputFile> attributes;
+  std::string_view lineEnd = kOutputLineEnd;
 };
 
 FileSink::FileSink(const std::string& path, const std::string& sideFileBase, bool endOfFileByte,
@@ -149,12 +153,17 @@ FileSink::~FileSink() = default;
 void FileSink::writeLine(std::string_view line) {
   asPublicErrors([&] {
     files_->text.write(line);
-    files_->text.write(kOutputLineEnd);
+    files_->text.write(files_->lineEnd);
   });
 }
 
 void FileSink::writeText(std::string_view lines) {
   asPublicErrors([&] { files_->text.write(lines); });
+}
+
+void FileSink::beginUtf8Text() {
+  files_->lineEnd = "\n";
+  files_->endOfFileByte = false;
 }
 
 void FileSink::endText() {
@@ -187,7 +196,7 @@ void FileSink::writeControl(std::string_view block) {
 
 void StreamSink::writeLine(std::string_view line) {
   out_.write(line.data(), static_cast<std::streamsize>(line.size()));
-  out_.write(kOutputLineEnd.data(), static_cast<std::streamsize>(kOutputLineEnd.size()));
+  out_.write(lineEnd_.data(), static_cast<std::streamsize>(lineEnd_.size()));
   if (!out_) throw Error(Error::Code::DeviceIo, "write: the stream failed");
 }
 
@@ -198,7 +207,7 @@ void StreamSink::writeText(std::string_view lines) {
 
 void MemorySink::writeLine(std::string_view line) {
   text += line;
-  text += kOutputLineEnd;
+  text += lineEnd_;
 }
 
 }  // namespace kvt

@@ -31,7 +31,8 @@ std::string trimUtf8(std::string_view s) {
   return std::string(s);
 }
 
-constexpr std::string_view kSwitchLetters = "BNZSJTKDLPCAH";
+// The documented letters, then kvt's own.
+constexpr std::string_view kSwitchLetters = "BNZSJTKDLPCAHU";
 
 bool holdsOnly(std::string_view token, std::string_view separators) {
   for (char c : token) {
@@ -51,16 +52,20 @@ bool isSwitchGroup(const std::string& token, const TokenRules& rules) {
 }
 
 // A long option: "--name" or "--name=value". Only the first of --help and
-// --version counts; anything else is a bad option.
-void takeLongOption(const std::string& token, CommandLine& result) {
+// --version counts; --utf8 is switch U; anything else is a bad option.
+void takeLongOption(const std::string& token, CommandLine& result, std::string& switches) {
   const std::string_view option = std::string_view(token).substr(0, token.find('='));
+  if (option == token && option == "--utf8") {
+    switches += "/U";
+    return;
+  }
   LongOptionRequest request = LongOptionRequest::None;
   if (option == token && option == "--help") request = LongOptionRequest::Help;
   if (option == token && option == "--version") request = LongOptionRequest::Version;
   if (request == LongOptionRequest::None) {
     if (result.badOption.empty()) {
       result.badOption = token;
-      result.badOptionHasValue = option == "--help" || option == "--version";
+      result.badOptionHasValue = option == "--help" || option == "--version" || option == "--utf8";
     }
   } else if (result.request == LongOptionRequest::None) {
     result.request = request;
@@ -88,7 +93,7 @@ CommandLine parseCommandTail(const std::vector<std::string>& args, const TokenRu
     if (!switchesEnded && token == "--") {
       switchesEnded = true;
     } else if (!switchesEnded && token.starts_with("--")) {
-      takeLongOption(token, result);
+      takeLongOption(token, result, switches);
     } else if (!switchesEnded && isSwitchGroup(token, rules)) {
       switches += '/';
       switches.append(token, 1);
@@ -111,7 +116,10 @@ void applySwitches(std::string_view switchText, Switches& settings) {
     settings.kanaInput = true;
   }
   if (contains(switchText, 'S')) settings.inputKind = InputKind::Print;
-  if (contains(switchText, 'J')) settings.outputMode = OutputMode::Ichitaro;
+  if (contains(switchText, 'J')) {
+    settings.outputMode = OutputMode::Ichitaro;
+    settings.batchInputSwitch = true;
+  }
   if (contains(switchText, 'T')) settings.outputMode = OutputMode::HiraganaText;
   if (contains(switchText, 'K')) settings.outputMode = OutputMode::HalfKatakana;
   if (contains(switchText, 'D')) settings.directConversion = true;
@@ -120,6 +128,8 @@ void applySwitches(std::string_view switchText, Switches& settings) {
   if (contains(switchText, 'C')) settings.cutSpaces = true;
   if (contains(switchText, 'A')) settings.halfWidthMode = HalfWidthMode::AlphanumericsAndSymbols;
   if (contains(switchText, 'H')) settings.halfWidthMode = HalfWidthMode::DigitsOnly;
+  // kvt's own.
+  if (contains(switchText, 'U')) settings.utf8 = true;
 }
 
 }  // namespace kvt

@@ -49,7 +49,8 @@ struct TokenRules {
 // Splits the process arguments (without the program name). Each argument is one
 // token, trimmed of white space and skipped when empty. Then:
 //  - "--" ends the switches: every later token is a file argument;
-//  - a token beginning with "--" is a long option (--help, --version);
+//  - a token beginning with "--" is a long option (--help, --version, and
+//    --utf8, which is switch U);
 //  - "-" alone is a file argument (standard input or output);
 //  - a token beginning with "/" is a switch group when it holds only "/" and
 //    switch letters and names no existing path, else a file argument;

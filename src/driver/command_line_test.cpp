@@ -141,7 +141,8 @@ TEST(CommandLineTest, LongOptions) {
       {{"--help"}, LongOptionRequest::Help, "", false},
       {{"x", "--version", "--help"}, LongOptionRequest::Version, "", false},
       {{"--output=x.txt", "in.brf"}, LongOptionRequest::None, "--output=x.txt", false},
-      {{"--utf8", "--bogus"}, LongOptionRequest::None, "--utf8", false},
+      {{"--kanji", "--bogus"}, LongOptionRequest::None, "--kanji", false},
+      {{"--utf8=yes"}, LongOptionRequest::None, "--utf8=yes", true},
       {{"--help=1"}, LongOptionRequest::None, "--help=1", true},
       {{"--", "--help"}, LongOptionRequest::None, "", false},
   };

@@ -64,6 +64,20 @@ void Console::message(std::string_view sjis) {
   write("\n");
 }
 
+void Console::messageUtf8(std::string_view utf8) {
+  switch (encoding_) {
+    case ConsoleEncoding::ShiftJis: {
+      if (!utf8Decoder_) utf8Decoder_.emplace();
+      const std::string line = utf8Decoder_->decodeShowing(utf8) + '\n';
+      if (!writeAll(outFd_, line)) raiseConsoleError(errno);
+      return;
+    }
+    case ConsoleEncoding::Utf8:
+      if (!writeAll(outFd_, utf8) || !writeAll(outFd_, "\n")) raiseConsoleError(errno);
+      return;
+  }
+}
+
 void Console::failure(std::string_view sjis, bool bell) {
   std::string line = bell ? "\a" : "";
   line += encode(sjis);

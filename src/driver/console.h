@@ -5,10 +5,12 @@
 #define KVT_DRIVER_CONSOLE_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "text/sjis_to_utf8.h"
+#include "text/utf8_codec.h"
 
 namespace kvt {
 
@@ -32,6 +34,9 @@ class Console {
   // A long one (the screen echo of a long line) is converted and written in
   // pieces.
   void message(std::string_view sjis);
+  // The same for a UTF-8 line (the echo of UTF-8 text): shown as it is, or in
+  // Shift-JIS, where a character Shift-JIS has not shows as ？.
+  void messageUtf8(std::string_view utf8);
   // A failure line on standard error, after the bell when `bell`. Write failures
   // are ignored: there is nowhere left to report them.
   void failure(std::string_view sjis, bool bell);
@@ -54,6 +59,7 @@ class Console {
  private:
   ConsoleEncoding encoding_;
   SjisToUtf8 converter_;
+  std::optional<Utf8Decoder> utf8Decoder_;  // for UTF-8 lines on a Shift-JIS console
   int outFd_;
   int errFd_;
   bool cursorHidden_ = false;

@@ -96,6 +96,7 @@ Options optionsOf(const Switches& settings, bool preConverted) {
   options.directConversion = settings.directConversion;
   options.cutSpaces = settings.cutSpaces;
   options.joinParagraphs = settings.joinLines;
+  options.utf8 = settings.utf8;
   return options;
 }
 
@@ -109,12 +110,22 @@ class EchoingFileSink : public FileSink {
       : FileSink(fd, name), echo_(echo) {}
   void writeLine(std::string_view line) override {
     FileSink::writeLine(line);
-    if (echo_ != nullptr) echo_->message(line);
+    if (echo_ == nullptr) return;
+    if (utf8_) {
+      echo_->messageUtf8(line);
+    } else {
+      echo_->message(line);
+    }
   }
   bool takesText() const override { return echo_ == nullptr; }
+  void beginUtf8Text() override {
+    FileSink::beginUtf8Text();
+    utf8_ = true;
+  }
 
  private:
   Console* echo_;
+  bool utf8_ = false;  // the lines, and so the echo, are UTF-8
 };
 
 // One run of the program: the records that live for the whole run and the
@@ -231,6 +242,9 @@ int Run::startAndConvert(const std::vector<std::string>& args) {
   state_.outputTarget =
       outputTargetFor(state_.userInputFileName, state_.outputBaseName, isDeviceOutputName);
   deriveFileNames(state_, settings_);
+  if (settings_.utf8 && settings_.outputMode == OutputMode::Ichitaro) {
+    return refuse(kMsgBadOption, "-U", kCauseBatchInputNotUtf8);
+  }
   if (const int refused = refuseStreams(); refused != kExitDone) return refused;
   // Standard output carries the text alone, however it was named.
   if (state_.outputTarget == OutputTarget::StandardOutput ||

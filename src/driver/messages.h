@@ -169,6 +169,10 @@ inline constexpr std::string_view kCauseNoLineLeft =
 // PATH に hlb が見つかりません
 inline constexpr std::string_view kCauseHlbMissing =
     "PATH \x82\xC9 hlb \x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+// 一太郎一括入力ファイルは UTF-8 で書けません
+inline constexpr std::string_view kCauseBatchInputNotUtf8 =
+    "\x88\xEA\x91\xBE\x98Y\x88\xEA\x8A\x87\x93\xFC\x97\xCD\x83t\x83@\x83"
+    "C\x83\x8B\x82\xCD UTF-8 \x82\xC5\x8F\x91\x82\xAF\x82\xDC\x82\xB9\x82\xF1";
 // hlb が変換できませんでした
 inline constexpr std::string_view kCauseHlbFailed =
     "hlb \x82\xAA\x95\xCF\x8A\xB7\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD";
@@ -184,9 +188,12 @@ inline constexpr std::string_view kMsgReadingTerminal =
 inline constexpr std::string_view kMsgVersion = "kvt 1.00A";
 
 // The usage screen's lines for kvt's own conventions, after the documented list.
-inline constexpr std::array<std::string_view, 5> kUsageScreenOwnOptions = {
+inline constexpr std::array<std::string_view, 6> kUsageScreenOwnOptions = {
     // ============  KVT 独自の指定  ============
     "============  KVT \x93\xC6\x8E\xA9\x82\xCC\x8Ew\x92\xE8  ============",
+    //   U: UTF-8 のテキストを読み書き（--utf8）
+    "  U: UTF-8 \x82\xCC\x83"
+    "e\x83L\x83X\x83g\x82\xF0\x93\xC7\x82\xDD\x8F\x91\x82\xAB\x81i--utf8\x81j",
     //   -: 入力ファイル名なら標準入力、出力ファイル名なら標準出力
     "  -: \x93\xFC\x97\xCD\x83t\x83@\x83"
     "C\x83\x8B\x96\xBC\x82\xC8\x82\xE7\x95W\x8F\x80\x93\xFC\x97\xCD\x81"

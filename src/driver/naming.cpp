@@ -45,16 +45,26 @@ void deriveFileNames(RunState& state, Switches& settings) {
   const OutputMode chosen = settings.outputMode;
   std::string& extension = state.outputExtension;
   extension.clear();
+  bool nameChose = false;  // the name's extension chose the batch-input document or .KAN
   if (dot != std::string::npos) {
     const std::string filePart = upperCase(std::string_view(base).substr(dir));
     if (filePart.find(".JXW") != std::string::npos) settings.outputMode = OutputMode::Ichitaro;
     if (filePart.find(".TXT") != std::string::npos) settings.outputMode = OutputMode::HiraganaText;
     if (filePart.find(".KAN") != std::string::npos) settings.outputMode = OutputMode::HalfKatakana;
+    nameChose = settings.outputMode != OutputMode::HiraganaText &&
+                (filePart.find(".JXW") != std::string::npos ||
+                 filePart.find(".KAN") != std::string::npos);
     extension = base.substr(dot);
     base.resize(dot);
   }
   // Switches T and K override the name's extension.
   if (chosen != OutputMode::Ichitaro) settings.outputMode = chosen;
+  // UTF-8 text is hiragana text unless the batch-input document was asked for
+  // (which the driver then refuses) or half-width katakana was.
+  if (settings.utf8 && settings.outputMode == OutputMode::Ichitaro && !nameChose &&
+      !settings.batchInputSwitch) {
+    settings.outputMode = OutputMode::HiraganaText;
+  }
 
   switch (settings.outputMode) {
     case OutputMode::Ichitaro:

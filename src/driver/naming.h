@@ -18,7 +18,8 @@ namespace kvt {
 // the output file as given (empty when none), settings.outputMode as the
 // switches chose it.
 // Sets inputBaseName, outputBaseName (the output name without its extension,
-// keeping a directory part), outputExtension and settings.outputMode. A
+// keeping a directory part), outputExtension and settings.outputMode (with
+// switch U, hiragana text when neither J nor the name chose a mode). A
 // directory part ends at the last "/", "\" or ":"; an extension dot counts only
 // after it, never at its first byte. For any state.outputTarget but File the
 // name's extension still chooses the mode, but the name is used as given, with

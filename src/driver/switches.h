@@ -20,6 +20,8 @@ struct Switches {
   bool cutSpaces = false;         // switch C: the space cut on every written line
   bool screenEcho = false;        // switch P: echo every written line
   HalfWidthMode halfWidthMode = HalfWidthMode::None;
+  bool batchInputSwitch = false;  // switch J was given
+  bool utf8 = false;              // switch U: UTF-8 text in and out
 };
 
 }  // namespace kvt

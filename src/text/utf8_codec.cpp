@@ -1,0 +1,259 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "text/utf8_codec.h"
+
+#include <cerrno>
+
+#include "text/sjis.h"
+
+namespace kvt {
+
+namespace {
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+constexpr std::uint32_t kUndecodable = 0xFF000000;
+constexpr std::size_t kTableSize = 0x10000;
+
+// U+FFFD as an encoder table entry.
+constexpr std::uint32_t kReplacementEntry = 0x03000000 | 0xBDBFEF;
+
+constexpr std::uint32_t entryOf(std::string_view utf8) {
+  std::uint32_t entry = static_cast<std::uint32_t>(utf8.size()) << 24;
+  for (std::size_t k = 0; k < utf8.size(); ++k) {
+    entry |= static_cast<std::uint32_t>(static_cast<unsigned char>(utf8[k])) << (8 * k);
+  }
+  return entry;
+}
+
+constexpr std::uint16_t kNone = 0xFFFF;  // no lead byte is 0xFF
+constexpr std::uint16_t kFullQuestionMark = 0x8148;  // ？
+
+std::size_t encodeUtf8(char32_t c, char* out) {
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (c >> 6));
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (c >> 18));
+  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (c & 0x3F));
+  return 4;
+}
+
+// One complete conversion of `in` by iconv into `out`; false when iconv
+// takes not all of it.
+bool convertWhole(iconv_t cd, std::string_view in, char* out, std::size_t outSize,
+                  std::size_t& written) {
+  written = 0;
+  if (cd == kNoConverter) return false;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char input[8];
+  in.copy(input, sizeof input);
+  char* inPtr = input;
+  std::size_t inLeft = in.size();
+  char* outPtr = out;
+  std::size_t outLeft = outSize;
+  if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) return false;
+  if (iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) return false;
+  written = outSize - outLeft;
+  return inLeft == 0;
+}
+
+}  // namespace
+
+std::size_t utf8SequenceAt(std::string_view s, std::size_t at, char32_t& c) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[at + k]); };
+  const unsigned char b = byte(0);
+  std::size_t length;
+  char32_t min;
+  if (b < 0x80) {
+    c = b;
+    return 1;
+  } else if (b >= 0xC2 && b <= 0xDF) {
+    length = 2;
+    c = b & 0x1F;
+    min = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    length = 3;
+    c = b & 0x0F;
+    min = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    length = 4;
+    c = b & 0x07;
+    min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (s.size() - at < length) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(k) & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (byte(k) & 0x3F);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  return length;
+}
+
+Utf8Encoder::Utf8Encoder(Form form)
+    : form_(form),
+      table_(new std::uint32_t[kTableSize]()),
+      cd_(iconv_open("UTF-8", "CP932")) {
+  // Half-width katakana need no look-up.
+  for (unsigned b = 0xA1; b <= 0xDF; ++b) {
+    char bytes[3];
+    encodeUtf8(0xFF61 + (b - 0xA1), bytes);
+    table_[b] = entryOf(std::string_view(bytes, 3));
+  }
+  if (form_.hiraganaVu) table_[0x8394] = entryOf("\xE3\x82\x94");
+}
+
+Utf8Encoder::~Utf8Encoder() {
+  if (cd_ != kNoConverter) iconv_close(cd_);
+}
+
+std::uint32_t Utf8Encoder::lookUp(std::size_t index, std::string_view bytes) {
+  char out[8];
+  std::size_t written = 0;
+  const bool whole = convertWhole(cd_, bytes, out, sizeof out, written);
+  // CP932 characters are all in the Basic Multilingual Plane: at most 3 bytes.
+  table_[index] =
+      whole && written > 0 && written <= 3 ? entryOf(std::string_view(out, written)) : kUndecodable;
+  return table_[index];
+}
+
+std::size_t Utf8Encoder::appendSome(std::string_view sjis, std::string& utf8, bool more) {
+  const std::size_t start = utf8.size();
+  // No byte becomes more than 3 bytes.
+  utf8.resize(start + 3 * sjis.size());
+  char* const begin = utf8.data();
+  char* out = begin + start;
+  const auto put = [&out](std::uint32_t entry) {
+    out[0] = static_cast<char>(entry & 0xFF);
+    out[1] = static_cast<char>((entry >> 8) & 0xFF);
+    out[2] = static_cast<char>((entry >> 16) & 0xFF);
+    out += entry >> 24;
+  };
+  const char* in = sjis.data();
+  const char* const end = in + sjis.size();
+  while (in < end) {
+    const auto b = static_cast<unsigned char>(*in);
+    if (b < 0x80) {
+      *out = static_cast<char>(b);
+      out += !(b == '\r' && form_.dropCarriageReturns);
+      ++in;
+      continue;
+    }
+    if (isLeadByte(b) && end - in >= 2) {
+      const std::size_t index = static_cast<std::size_t>(b) << 8 | static_cast<unsigned char>(in[1]);
+      std::uint32_t entry = table_[index];
+      if (entry == 0) entry = lookUp(index, std::string_view(in, 2));
+      if (entry != kUndecodable) {
+        put(entry);
+        in += 2;
+        continue;
+      }
+      // The lead byte alone is marked; its trail may be a character of its own.
+      put(kReplacementEntry);
+      ++in;
+      continue;
+    }
+    if (more && isLeadByte(b)) break;  // its trail is in the next piece
+    std::uint32_t entry = table_[b];
+    if (entry == 0 && !isLeadByte(b)) entry = lookUp(b, std::string_view(in, 1));
+    put(entry == 0 || entry == kUndecodable ? kReplacementEntry : entry);
+    ++in;
+  }
+  utf8.resize(static_cast<std::size_t>(out - begin));
+  return static_cast<std::size_t>(in - sjis.data());
+}
+
+Utf8Decoder::Utf8Decoder()
+    : table_(new std::uint16_t[kTableSize]()), cd_(iconv_open("CP932", "UTF-8")) {
+  table_[0x301C] = 0x8160;  // 〜, as ～
+  table_[0x3094] = 0x8394;  // ゔ, as ヴ
+  for (char32_t c = 0xFF61; c <= 0xFF9F; ++c) {
+    table_[c] = static_cast<std::uint16_t>(0xA1 + (c - 0xFF61));
+  }
+}
+
+Utf8Decoder::~Utf8Decoder() {
+  if (cd_ != kNoConverter) iconv_close(cd_);
+}
+
+std::uint16_t Utf8Decoder::lookUp(char32_t c) {
+  char bytes[4];
+  const std::size_t length = encodeUtf8(c, bytes);
+  char out[8];
+  std::size_t written = 0;
+  std::uint16_t sjis = kNone;
+  if (convertWhole(cd_, std::string_view(bytes, length), out, sizeof out, written)) {
+    const auto lead = static_cast<unsigned char>(out[0]);
+    if (written == 1) {
+      sjis = lead;
+    } else if (written == 2 && isLeadByte(lead)) {
+      sjis = static_cast<std::uint16_t>(lead << 8 | static_cast<unsigned char>(out[1]));
+    }
+  }
+  table_[c] = sjis;
+  return sjis;
+}
+
+Utf8Decoder::Problem Utf8Decoder::decode(std::string_view utf8, std::string& sjis,
+                                         std::size_t& at) {
+  sjis.clear();
+  // No character gets longer.
+  sjis.resize(utf8.size());
+  char* out = sjis.data();
+  const auto finish = [&](Problem problem) {
+    sjis.resize(static_cast<std::size_t>(out - sjis.data()));
+    return problem;
+  };
+  for (at = 0; at < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[at]);
+    if (b < 0x80) {
+      *out++ = static_cast<char>(b);
+      ++at;
+      continue;
+    }
+    char32_t c;
+    const std::size_t length = utf8SequenceAt(utf8, at, c);
+    if (length == 0) return finish(Problem::NotUtf8);
+    if (c >= kTableSize) return finish(Problem::NotInShiftJis);
+    std::uint16_t code = table_[c];
+    if (code == 0) code = lookUp(c);
+    if (code == kNone) return finish(Problem::NotInShiftJis);
+    if (code > 0xFF) *out++ = static_cast<char>(code >> 8);
+    *out++ = static_cast<char>(code & 0xFF);
+    at += length;
+  }
+  return finish(Problem::None);
+}
+
+std::string Utf8Decoder::decodeShowing(std::string_view utf8) {
+  std::string result;
+  std::string piece;
+  while (!utf8.empty()) {
+    std::size_t at = 0;
+    const Problem problem = decode(utf8, piece, at);
+    result += piece;
+    if (problem == Problem::None) break;
+    result += static_cast<char>(kFullQuestionMark >> 8);
+    result += static_cast<char>(kFullQuestionMark & 0xFF);
+    char32_t c;
+    const std::size_t length = utf8SequenceAt(utf8, at, c);
+    utf8.remove_prefix(at + (length == 0 ? 1 : length));
+  }
+  return result;
+}
+
+}  // namespace kvt
