@@ -237,8 +237,9 @@ class DocumentRun {
   LineSink& sink_;
   Observer* const observer_ = state_.observer;
 
-  // The reading side: the calling thread's.
-  std::uint64_t linesRead_ = 0;
+  // The reading side: the calling thread's, on cache lines of its own (the
+  // members above are read by both sides for every line).
+  alignas(64) std::uint64_t linesRead_ = 0;
   SjisString line_;
   SjisString lookahead_;
   bool lookaheadPending_ = false;
