@@ -262,6 +262,7 @@ class DocumentRun {
   const char* pendingStart_ = nullptr;
   std::size_t pendingSize_ = 0;
   std::optional<Utf8Encoder> encoder_;  // translated lines written in UTF-8
+  bool textEncodedByWorkers_ = false;   // the runs of lines come in UTF-8
   std::string encoded_;
   // The lines read before a failure or a cancel are being written: a cancel
   // no longer stops that.
@@ -296,6 +297,12 @@ Summary DocumentRun::run() {
       deliverText(text, empty, span);
     };
     textDelivery.batchEnd = [this] { writePending(); };
+    // The workers write UTF-8 themselves, so that the writing thread does not
+    // convert every byte of a long document alone.
+    if (encoder_) {
+      textDelivery.encoding = state_.encoderForm();
+      textEncodedByWorkers_ = true;
+    }
   }
   LinePipeline pipeline(
       state_.settings, state_.pairs, state_.words, state_.greekCellOrder, carry_,
@@ -429,7 +436,7 @@ void DocumentRun::writePending() {
   if (pendingSize_ == 0) return;
   std::string_view text(pendingStart_, pendingSize_);
   pendingSize_ = 0;
-  if (!encoder_) {
+  if (!encoder_ || textEncodedByWorkers_) {
     sink_.writeText(text);
     return;
   }

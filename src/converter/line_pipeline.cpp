@@ -272,6 +272,7 @@ void LinePipeline::writerLoop() {
 void LinePipeline::workerLoop() {
   // Made with the first batch, and kept with their capacity.
   std::unique_ptr<LineWork> lineWork;
+  std::optional<Utf8Encoder> encoder;
   SjisString scratch;
   SjisString translation;
   for (;;) {
@@ -283,7 +284,7 @@ void LinePipeline::workerLoop() {
       batch = toDo_.front();
       toDo_.pop_front();
     }
-    work(lineWork, scratch, translation, *batch);
+    work(lineWork, encoder, scratch, translation, *batch);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       batch->done = true;
@@ -292,13 +293,14 @@ void LinePipeline::workerLoop() {
   }
 }
 
-void LinePipeline::work(std::unique_ptr<LineWork>& lineWork, SjisString& scratch,
-                        SjisString& translation, Batch& batch) {
+void LinePipeline::work(std::unique_ptr<LineWork>& lineWork, std::optional<Utf8Encoder>& encoder,
+                        SjisString& scratch, SjisString& translation, Batch& batch) {
   const std::size_t lines = batch.lines();
   try {
     if (!lineWork) {
       lineWork = std::make_unique<LineWork>(settings_, pairTable_, wordList_, greekCellOrder_);
     }
+    if (textDelivery_.encoding && !encoder) encoder.emplace(*textDelivery_.encoding);
     batch.outputEnds.reserve(lines);
     batch.empty.reserve(lines);
     batch.carryIn.resize(lines);
@@ -312,9 +314,15 @@ void LinePipeline::work(std::unique_ptr<LineWork>& lineWork, SjisString& scratch
       const bool empty = lineWork->translate(scratch, carry, translation);
       batch.carryOut[i] = carry;
       batch.empty.push_back(empty);
-      batch.output += translation;
-      batch.outputEnds.push_back(batch.output.size());
-      batch.output += kOutputLineEnd;
+      if (encoder) {
+        encoder->append(translation, batch.output);
+        batch.outputEnds.push_back(batch.output.size());
+        batch.output += '\n';
+      } else {
+        batch.output += translation;
+        batch.outputEnds.push_back(batch.output.size());
+        batch.output += kOutputLineEnd;
+      }
       batch.translated = i + 1;
     }
   } catch (...) {
@@ -327,14 +335,15 @@ void LinePipeline::work(std::unique_ptr<LineWork>& lineWork, SjisString& scratch
 // Hands on the batch's lines in order with the document's carry. A line whose
 // worker had another carry, or that the worker did not reach, is done again.
 void LinePipeline::deliverBatch(Batch& batch) {
+  const std::size_t lineEnd = textDelivery_.encoding ? 1 : kOutputLineEnd.size();
   for (std::size_t i = 0; i < batch.lines(); ++i) {
     if (i < batch.translated && (batch.carryIn[i] != 0) == carry_) {
       carry_ = batch.carryOut[i] != 0;
-      const std::size_t start = i == 0 ? 0 : batch.outputEnds[i - 1] + kOutputLineEnd.size();
+      const std::size_t start = i == 0 ? 0 : batch.outputEnds[i - 1] + lineEnd;
       const std::string_view text =
           std::string_view(batch.output).substr(start, batch.outputEnds[i] - start);
       if (textDelivery_.line) {
-        textDelivery_.line(std::string_view(text.data(), text.size() + kOutputLineEnd.size()),
+        textDelivery_.line(std::string_view(text.data(), text.size() + lineEnd),
                            batch.empty[i] != 0, batch.spans[i]);
       } else {
         inlineOutput_.assign(text);

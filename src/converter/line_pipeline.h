@@ -21,11 +21,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "converter/line_work.h"
+#include "text/utf8_codec.h"
 #include "converter/settings.h"
 #include "input/symbol_substitution.h"
 #include "text/sjis.h"
@@ -69,6 +71,10 @@ class LinePipeline {
   struct TextDelivery {
     std::function<void(std::string_view lineAndEnd, bool empty, const LineSpan& span)> line;
     std::function<void()> batchEnd;
+    // When set, the workers write the batches' lines in UTF-8 in this form,
+    // each ended by LF alone, and `line` gets them so; the lines that reach
+    // Deliver stay Shift-JIS.
+    std::optional<Utf8Encoder::Form> encoding;
   };
 
   // The tables must outlive the pipeline. `foreignQuoteCarry` is the
@@ -125,8 +131,8 @@ class LinePipeline {
   void deliverHeld();
   void startWorkers();
   void workerLoop();
-  void work(std::unique_ptr<LineWork>& lineWork, SjisString& scratch, SjisString& translation,
-            Batch& batch);
+  void work(std::unique_ptr<LineWork>& lineWork, std::optional<Utf8Encoder>& encoder,
+            SjisString& scratch, SjisString& translation, Batch& batch);
   void writerLoop();
   // The failure of the delivery, if any, is thrown here.
   void throwFailure(std::unique_lock<std::mutex>& lock);
