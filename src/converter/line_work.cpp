@@ -22,16 +22,36 @@ LineWork::LineWork(const ConversionSettings& settings, const SymbolPairTable& pa
       translator_(translationOptions(settings), wordList, greekCellOrder) {}
 
 void LineWork::prepare(SjisString& line, bool ruledChecked) {
-  if (!ruledChecked && isRuledLine(line)) line.clear();
+  if (!noting_) {
+    if (!ruledChecked && isRuledLine(line)) line.clear();
+    if (settings_.kanaInput) return;
+    if (settings_.inputKind == InputKind::Nabcc) foldNabccCaseInPlace(line);
+    prepareLine(line);
+    substituter_.substitute(line);
+    return;
+  }
+  spots_.clear();
+  substitutionLog_.clear();
+  removed_ = 0;
+  if (!ruledChecked && isRuledLine(line)) {
+    spots_.push_back({SpotKind::RuledLineCleared, 0, line.size()});
+    line.clear();
+  }
   if (settings_.kanaInput) return;
   if (settings_.inputKind == InputKind::Nabcc) foldNabccCaseInPlace(line);
-  prepareLine(line);
-  substituter_.substitute(line);
+  prepareLine(line, &spots_);
+  if (!spots_.empty() && spots_.back().kind == SpotKind::ThreeCellRunRemoved) {
+    removedAt_ = spots_.back().first;
+    removed_ = spots_.back().end - removedAt_;
+  }
+  substituter_.substitute(line, &substitutionLog_);
 }
 
 bool LineWork::translate(const SjisString& line, bool& foreignQuoteCarry,
                          SjisString& outputLine) {
-  translator_.translate(line, foreignQuoteCarry, outputLine);
+  translator_.translate(line, foreignQuoteCarry, outputLine,
+                        noting_ ? &translationSpots_ : nullptr);
+  if (noting_) mapTranslationSpots();
   const bool empty = outputLine.empty();
   cut(outputLine);
   return empty;
@@ -40,10 +60,26 @@ bool LineWork::translate(const SjisString& line, bool& foreignQuoteCarry,
 bool LineWork::prepareAndTranslateTaking(SjisString& line, bool ruledChecked,
                                          bool& foreignQuoteCarry, SjisString& outputLine) {
   prepare(line, ruledChecked);
-  translator_.translateTaking(line, foreignQuoteCarry, outputLine);
+  translator_.translateTaking(line, foreignQuoteCarry, outputLine,
+                              noting_ ? &translationSpots_ : nullptr);
+  if (noting_) mapTranslationSpots();
   const bool empty = outputLine.empty();
   cut(outputLine);
   return empty;
+}
+
+void LineWork::mapTranslationSpots() {
+  if (translationSpots_.empty()) return;
+  substitutionLog_.mapBack(translationSpots_.begin(), translationSpots_.end());
+  if (removed_ > 0) {
+    // The removed run lay before every byte from removedAt_ on.
+    for (SpotNote& note : translationSpots_) {
+      if (note.first >= removedAt_) note.first += removed_;
+      if (note.end > removedAt_) note.end += removed_;
+    }
+  }
+  spots_.insert(spots_.end(), translationSpots_.begin(), translationSpots_.end());
+  translationSpots_.clear();
 }
 
 void LineWork::cut(SjisString& outputLine) const {

@@ -283,6 +283,30 @@ void toFullHiragana(std::string_view text, HalfWidthMode halfWidthMode, SjisStri
   r.finish();
 }
 
+void noteUnheldCharacters(std::string_view text, OutputMode outputMode, SpotNotes& notes) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t len = charLengthAt(text, at);
+    if (len == 2) {
+      const int code = charCodeAt(text, at);
+      switch (outputMode) {
+        case OutputMode::HalfKatakana:
+          if ((code < kHiraganaRow || code > kHiraganaRowEnd) &&
+              (code < kKatakanaRow || code > kKatakanaRowEnd) && halfWidthByte(code) == 0) {
+            notes.push_back({SpotKind::DoubleByteKept, at, at + len});
+          }
+          break;
+        case OutputMode::HiraganaText:
+        case OutputMode::Ichitaro:
+          if (code > kKatakanaVu && code <= kKatakanaRowEnd) {
+            notes.push_back({SpotKind::KatakanaKept, at, at + len});
+          }
+          break;
+      }
+    }
+    at += len;
+  }
+}
+
 SjisString toFullKatakana(std::string_view text) {
   const SjisString t = toFullWidth(text);
   SjisString out;
