@@ -272,7 +272,8 @@ struct DoubtfulSpot {
   std::string action;  // what was done, for people
   // The bytes of the line around the cells, as read (before any case folding,
   // substitution or joining): up to 10 characters either side, within the
-  // line. They begin at byte excerptFirst; empty for a dropped blank line.
+  // line; of a spot longer than 40 characters, its first 40 alone. They begin
+  // at byte excerptFirst; empty for a dropped blank line.
   std::string excerpt;
   std::size_t excerptFirst = 0;
 };

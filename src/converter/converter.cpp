@@ -36,8 +36,10 @@ constexpr long kMaxJoinIndent = 12;
 constexpr long kMaxBlankLines = 2;
 // The observer hears of progress after about this many input bytes.
 constexpr std::uint64_t kProgressBytes = 256 * 1024;
-// A doubtful spot is shown with up to this many characters either side.
+// A doubtful spot is shown with up to this many characters either side, and
+// at most this many of its own (a ruled line may be megabytes long).
 constexpr int kExcerptContext = 10;
+constexpr int kExcerptSpot = 40;
 
 DoubtfulSpot::Kind publicKind(SpotKind kind) {
   switch (kind) {
@@ -379,7 +381,9 @@ void DocumentRun::deliverSpots(std::span<const SpotNote> spots, std::string_view
     spot.kind = publicKind(note.kind);
     spot.action = actionOf(note.kind);
     const std::size_t excerptStart = charactersBack(line, first, start, kExcerptContext);
-    const std::size_t excerptEnd = charactersOn(line, last, end, kExcerptContext);
+    const std::size_t shownEnd = charactersOn(line, first, last, kExcerptSpot);
+    const std::size_t excerptEnd =
+        shownEnd < last ? shownEnd : charactersOn(line, last, end, kExcerptContext);
     spot.excerpt.assign(line.substr(excerptStart, excerptEnd - excerptStart));
     spot.excerptFirst = excerptStart - start + indent;
     if (note.kind == SpotKind::ForeignQuoteOpened) {

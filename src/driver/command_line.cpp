@@ -54,13 +54,18 @@ bool isSwitchGroup(const std::string& token, const TokenRules& rules) {
 // --version counts; anything else is a bad option.
 void takeLongOption(const std::string& token, CommandLine& result) {
   const std::string_view option = std::string_view(token).substr(0, token.find('='));
+  if (option == token && option == "--no-report") {
+    result.noReport = true;
+    return;
+  }
   LongOptionRequest request = LongOptionRequest::None;
   if (option == token && option == "--help") request = LongOptionRequest::Help;
   if (option == token && option == "--version") request = LongOptionRequest::Version;
   if (request == LongOptionRequest::None) {
     if (result.badOption.empty()) {
       result.badOption = token;
-      result.badOptionHasValue = option == "--help" || option == "--version";
+      result.badOptionHasValue =
+          option == "--help" || option == "--version" || option == "--no-report";
     }
   } else if (result.request == LongOptionRequest::None) {
     result.request = request;

@@ -435,11 +435,9 @@ bool SymbolSubstituter::applyGroup(const Group& group, const SjisString& line,
 }
 
 void SymbolSubstituter::substitute(SjisString& inputLine, SubstitutionLog* log) {
-  if (log != nullptr) {
-    log->clear();
-    log->enteringSize_ = inputLine.size();
-  }
+  if (log != nullptr) log->clear();
   if (inputLine.empty() || !active_) return;
+  if (log != nullptr) log->enteringSize_ = inputLine.size();
   const std::size_t maxBytes = tableGrowthLimit(inputLine.size());
   std::vector<SubstitutionLog::Edit>* const edits = log != nullptr ? &log->edits_ : nullptr;
   // A pass that finds nothing leaves no trace in the log.

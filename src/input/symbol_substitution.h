@@ -54,6 +54,7 @@ class SubstitutionLog {
   };
 
   void clear() {
+    enteringSize_ = SIZE_MAX;
     passes_.clear();
     edits_.clear();
   }
@@ -69,7 +70,7 @@ class SubstitutionLog {
     std::size_t inputSize;  // of the line the pass began with
     std::size_t firstEdit;
   };
-  std::size_t enteringSize_ = 0;  // before the space was appended
+  std::size_t enteringSize_ = SIZE_MAX;  // before the space was appended, if it was
   std::vector<Pass> passes_;
   std::vector<Edit> edits_;
 };
