@@ -102,9 +102,9 @@ void LinePipeline::push(SjisString& line, bool ruledChecked, const LineSpan& spa
     batch.inputEnds.push_back(batch.input.size());
     batch.ruledChecked.push_back(ruledChecked);
     batch.spans.push_back(span);
-    for (const JoinPoint& join : joins) {
-      batch.joins.push_back(join);
-      batch.joinLines.push_back(batch.lines() - 1);
+    if (!joins.empty()) {
+      batch.joins.insert(batch.joins.end(), joins.begin(), joins.end());
+      batch.joinLines.insert(batch.joinLines.end(), joins.size(), batch.lines() - 1);
     }
     line.clear();
     const bool full =
@@ -347,18 +347,22 @@ void LinePipeline::work(std::unique_ptr<LineWork>& lineWork, SjisString& scratch
 // worker had another carry, or that the worker did not reach, is done again.
 void LinePipeline::deliverBatch(Batch& batch) {
   std::size_t spotAt = 0;  // the first spot of line i, or of a line after it
-  std::size_t joinAt = 0;
+  std::size_t joinAt = 0;  // the same for the join points; moved on only for spots
+  // The join points of line i, for its spots.
+  const auto joinsOf = [&](std::size_t i) {
+    while (joinAt < batch.joinLines.size() && batch.joinLines[joinAt] < i) ++joinAt;
+    std::size_t end = joinAt;
+    while (end < batch.joinLines.size() && batch.joinLines[end] == i) ++end;
+    return std::span<const JoinPoint>(batch.joins).subspan(joinAt, end - joinAt);
+  };
   for (std::size_t i = 0; i < batch.lines(); ++i) {
     const std::size_t spotsFrom = spotAt;
     while (spotAt < batch.spotLines.size() && batch.spotLines[spotAt] == i) ++spotAt;
-    const std::size_t joinsFrom = joinAt;
-    while (joinAt < batch.joinLines.size() && batch.joinLines[joinAt] == i) ++joinAt;
-    const auto joins = std::span(batch.joins).subspan(joinsFrom, joinAt - joinsFrom);
     if (i < batch.translated && (batch.carryIn[i] != 0) == carry_) {
       carry_ = batch.carryOut[i] != 0;
       if (spotAt > spotsFrom) {
         spotDelivery_(std::span(batch.spots).subspan(spotsFrom, spotAt - spotsFrom),
-                      batch.line(i), joins, batch.spans[i]);
+                      batch.line(i), joinsOf(i), batch.spans[i]);
       }
       const std::size_t start = i == 0 ? 0 : batch.outputEnds[i - 1] + kOutputLineEnd.size();
       const std::string_view text =
@@ -381,8 +385,8 @@ void LinePipeline::deliverBatch(Batch& batch) {
     inlineLine_.assign(batch.line(i));
     inlineWork_.prepare(inlineLine_, batch.ruledChecked[i] != 0);
     const bool empty = inlineWork_.translate(inlineLine_, carry_, inlineOutput_);
-    if (spotDelivery_ && !inlineWork_.spots().empty()) {
-      spotDelivery_(inlineWork_.spots(), batch.line(i), joins, batch.spans[i]);
+    if (!inlineWork_.spots().empty()) {
+      spotDelivery_(inlineWork_.spots(), batch.line(i), joinsOf(i), batch.spans[i]);
     }
     deliver_(inlineOutput_, empty, batch.spans[i]);
   }

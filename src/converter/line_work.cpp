@@ -22,36 +22,29 @@ LineWork::LineWork(const ConversionSettings& settings, const SymbolPairTable& pa
       translator_(translationOptions(settings), wordList, greekCellOrder) {}
 
 void LineWork::prepare(SjisString& line, bool ruledChecked) {
-  if (!noting_) {
-    if (!ruledChecked && isRuledLine(line)) line.clear();
-    if (settings_.kanaInput) return;
-    if (settings_.inputKind == InputKind::Nabcc) foldNabccCaseInPlace(line);
-    prepareLine(line);
-    substituter_.substitute(line);
-    return;
-  }
-  spots_.clear();
-  substitutionLog_.clear();
-  removed_ = 0;
+  SpotNotes* const notes = noting_ ? &spots_ : nullptr;
+  if (noting_) spots_.clear();
   if (!ruledChecked && isRuledLine(line)) {
-    spots_.push_back({SpotKind::RuledLineCleared, 0, line.size()});
+    if (noting_) spots_.push_back({SpotKind::RuledLineCleared, 0, line.size()});
     line.clear();
   }
   if (settings_.kanaInput) return;
   if (settings_.inputKind == InputKind::Nabcc) foldNabccCaseInPlace(line);
-  prepareLine(line, &spots_);
-  if (!spots_.empty() && spots_.back().kind == SpotKind::ThreeCellRunRemoved) {
+  prepareLine(line, notes);
+  removed_ = 0;
+  if (noting_ && !spots_.empty() && spots_.back().kind == SpotKind::ThreeCellRunRemoved) {
     removedAt_ = spots_.back().first;
     removed_ = spots_.back().end - removedAt_;
   }
-  substituter_.substitute(line, &substitutionLog_);
+  // The log is only read for spots of the translation, which comes next.
+  substituter_.substitute(line, noting_ ? &substitutionLog_ : nullptr);
 }
 
 bool LineWork::translate(const SjisString& line, bool& foreignQuoteCarry,
                          SjisString& outputLine) {
   translator_.translate(line, foreignQuoteCarry, outputLine,
                         noting_ ? &translationSpots_ : nullptr);
-  if (noting_) mapTranslationSpots();
+  if (noting_ && !translationSpots_.empty()) mapTranslationSpots();
   const bool empty = outputLine.empty();
   cut(outputLine);
   return empty;
@@ -62,14 +55,19 @@ bool LineWork::prepareAndTranslateTaking(SjisString& line, bool ruledChecked,
   prepare(line, ruledChecked);
   translator_.translateTaking(line, foreignQuoteCarry, outputLine,
                               noting_ ? &translationSpots_ : nullptr);
-  if (noting_) mapTranslationSpots();
+  if (noting_ && !translationSpots_.empty()) mapTranslationSpots();
   const bool empty = outputLine.empty();
   cut(outputLine);
   return empty;
 }
 
 void LineWork::mapTranslationSpots() {
-  if (translationSpots_.empty()) return;
+  if (settings_.kanaInput) {
+    // Kana lines are neither cleaned nor substituted.
+    spots_.insert(spots_.end(), translationSpots_.begin(), translationSpots_.end());
+    translationSpots_.clear();
+    return;
+  }
   substitutionLog_.mapBack(translationSpots_.begin(), translationSpots_.end());
   if (removed_ > 0) {
     // The removed run lay before every byte from removedAt_ on.

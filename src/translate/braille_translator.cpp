@@ -227,6 +227,13 @@ const std::array<unsigned char, 256> kPlainKanaOfCell = [] {
 // Which Greek letters the letter cells stand for after a Greek sign.
 enum class GreekCase : std::uint8_t { None, Capitals, SmallLetters };
 
+// Out of the walk's way: lines seldom have doubtful spots, and the walk's
+// steps stay small enough to be inlined into it.
+[[gnu::cold, gnu::noinline]] void addNote(SpotNotes& notes, SpotKind kind, std::size_t first,
+                                          std::size_t end) {
+  notes.push_back({kind, first, end});
+}
+
 struct TranslatorState {
   TranslatorState(SjisString& out, SpotNotes* spotNotes) : text(out), notes(spotNotes) {}
 
@@ -251,12 +258,12 @@ struct TranslatorState {
   std::size_t foreignQuoteByte = SjisString::npos;
 
   void note(SpotKind kind, std::size_t first, std::size_t end) {
-    if (notes != nullptr) notes->push_back({kind, first, end});
+    if (notes != nullptr) addNote(*notes, kind, first, end);
   }
   // A pending prefix is dropped unread.
   void dropPrefix() {
-    if (pendingPrefix != PrefixCell::None) {
-      note(SpotKind::UnknownPrefixedCell, prefixByte, prefixByte + 1);
+    if (pendingPrefix != PrefixCell::None && notes != nullptr) {
+      addNote(*notes, SpotKind::UnknownPrefixedCell, prefixByte, prefixByte + 1);
     }
   }
 };

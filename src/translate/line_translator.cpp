@@ -52,8 +52,7 @@ void LineTranslator::translateTaking(SjisString& inputLine, bool& foreignQuoteCa
 // characters that the output cannot hold are found in the input line.
 void LineTranslator::noteInput(std::string_view inputLine, bool doubleBytes,
                                SpotNotes* notes) const {
-  if (notes == nullptr || !doubleBytes) return;
-  noteUnheldCharacters(inputLine, options_.outputMode, *notes);
+  if (notes != nullptr && doubleBytes) noteUnheldCharacters(inputLine, options_.outputMode, *notes);
 }
 
 void LineTranslator::finishLine(SjisString& outputLine) {
