@@ -233,7 +233,11 @@ TEST(FaultsEndToEndTest, BinaryGarbageAsNabccInput) {
       const std::string text = dir.read(output.name);
       if (r.exitStatus == 0) {
         EXPECT_EQ(r.out, kStart + output.done);
-        EXPECT_EQ(r.err, "");
+        // Garbage is full of doubtful spots: standard error holds their report alone.
+        EXPECT_TRUE(r.err.empty() || r.err.ends_with(" か所あります\n")) << r.err.substr(0, 200);
+        for (std::size_t at = 0; at < r.err.size(); at = r.err.find('\n', at) + 1) {
+          ASSERT_TRUE(r.err.compare(at, 5, "kvt: ") == 0) << r.err.substr(at, 200);
+        }
         ASSERT_GE(text.size(), 3u);
         EXPECT_EQ(text.substr(text.size() - 3), "\r\n\x1A");
         if (ichitaro) {

@@ -53,7 +53,8 @@ const std::string kUsage =
     "  -: 入力ファイル名なら標準入力、出力ファイル名なら標準出力\n"
     "  --: これより後はすべてファイル名\n"
     "  --help: この画面を表示\n"
-    "  --version: 版数を表示\n";
+    "  --version: 版数を表示\n"
+    "  --no-report: 確認が必要な箇所を報告しない\n";
 const std::string kStart = "変換開始\n";
 const std::string kHiraganaDone = "ひらがなテキストファイルを作成しました\n";
 const std::string kIchitaroDone = "一太郎一括入力ファイルを作成しました\n";

@@ -282,22 +282,41 @@ class MemorySink : public LineSink {
   std::string_view lineEnd_ = "\r\n";
 };
 
-// A place in the input that a proofreader should look at.
+// A place in the input that a proofreader should look at: where the
+// conversion dropped cells or had to guess.
 struct DoubtfulSpot {
   enum class Kind {
-    BlankLineDropped,  // a third or later consecutive empty translated line
+    BlankLineDropped,     // a third or later consecutive empty translated line
+    UnknownPrefixedCell,  // a prefix cell and the cell after it that no list has: both dropped
+    UnreadSymbol,         // a cell or cell pair that no rule reads: dropped
+    RuledLineCleared,     // a line taken for a ruled line: emptied
+    ThreeCellRunRemoved,  // a run of five or more "3" cells: removed
+    ParenthesisOpen,      // a parenthesis still open at the end of its line
+    CornerBracketOpen,    // a corner bracket still open at the end of its line
+    ForeignQuoteOpen,     // a foreign-language quotation still open at the end of the document
+    KatakanaKept,         // a character with no hiragana (ヵ, ヶ) in hiragana output
+    DoubleByteKept,       // a double-byte character in half-width output
   };
   std::uint64_t inputLine = 0;  // from 1
   std::size_t firstByte = 0;    // the cells concerned: [firstByte, endByte) of the line
   std::size_t endByte = 0;
   Kind kind = Kind::BlankLineDropped;
   std::string action;  // what was done, for people
+  // The bytes of the line around the cells, as read (before any case folding,
+  // substitution or joining): up to 10 characters either side, within the
+  // line; of a spot longer than 40 characters, its first 40 alone. They begin
+  // at byte excerptFirst; empty for a dropped blank line.
+  std::string excerpt;
+  std::size_t excerptFirst = 0;
 };
 
 // Told what happens during a document's conversion, on the converting thread.
 class Observer {
  public:
   virtual ~Observer() = default;
+  // Spots come in input order, each when the conversion has got past it (an
+  // open quotation at the end); those found before a failure or a cancel
+  // have all been told when convert throws.
   virtual void doubtfulSpot(const DoubtfulSpot& spot) { (void)spot; }
   // Output line `outputLine` (from 1) was made of the input lines
   // firstInputLine to lastInputLine (more than one when lines were joined).

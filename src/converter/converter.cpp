@@ -6,7 +6,9 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "converter/line_pipeline.h"
 #include "converter/line_work.h"
@@ -22,6 +24,7 @@
 #include "text/kvt_error.h"
 #include "text/line_buffer.h"
 #include "text/utf8_codec.h"
+#include "text/spot_notes.h"
 #include "translate/code_tables.h"
 #include "translate/space_cut.h"
 
@@ -38,6 +41,71 @@ constexpr long kMaxBlankLines = 2;
 constexpr std::uint64_t kProgressBytes = 256 * 1024;
 // Runs of lines are written in UTF-8 this many Shift-JIS bytes at a time.
 constexpr std::size_t kEncodedPieceBytes = 64 * 1024;
+// A doubtful spot is shown with up to this many characters either side, and
+// at most this many of its own (a ruled line may be megabytes long).
+constexpr int kExcerptContext = 10;
+constexpr int kExcerptSpot = 40;
+
+DoubtfulSpot::Kind publicKind(SpotKind kind) {
+  switch (kind) {
+    case SpotKind::UnknownPrefixedCell:
+      return DoubtfulSpot::Kind::UnknownPrefixedCell;
+    case SpotKind::UnreadSymbol:
+      return DoubtfulSpot::Kind::UnreadSymbol;
+    case SpotKind::RuledLineCleared:
+      return DoubtfulSpot::Kind::RuledLineCleared;
+    case SpotKind::ThreeCellRunRemoved:
+      return DoubtfulSpot::Kind::ThreeCellRunRemoved;
+    case SpotKind::ParenthesisOpen:
+      return DoubtfulSpot::Kind::ParenthesisOpen;
+    case SpotKind::CornerBracketOpen:
+      return DoubtfulSpot::Kind::CornerBracketOpen;
+    case SpotKind::ForeignQuoteOpened:
+      return DoubtfulSpot::Kind::ForeignQuoteOpen;
+    case SpotKind::KatakanaKept:
+      return DoubtfulSpot::Kind::KatakanaKept;
+    case SpotKind::DoubleByteKept:
+      return DoubtfulSpot::Kind::DoubleByteKept;
+  }
+  return DoubtfulSpot::Kind::UnreadSymbol;
+}
+
+const char* actionOf(SpotKind kind) {
+  switch (kind) {
+    case SpotKind::UnknownPrefixedCell:
+    case SpotKind::UnreadSymbol:
+      return "dropped";
+    case SpotKind::RuledLineCleared:
+      return "line emptied";
+    case SpotKind::ThreeCellRunRemoved:
+      return "removed";
+    case SpotKind::ParenthesisOpen:
+    case SpotKind::CornerBracketOpen:
+      return "left open at the end of the line";
+    case SpotKind::ForeignQuoteOpened:
+      return "left open at the end of the document";
+    case SpotKind::KatakanaKept:
+      return "kept in katakana";
+    case SpotKind::DoubleByteKept:
+      return "kept full-width";
+  }
+  return "";
+}
+
+// Up to `count` characters of s back from byte `at`, not before `floor`.
+std::size_t charactersBack(std::string_view s, std::size_t at, std::size_t floor, int count) {
+  for (int k = 0; k < count && at > floor; ++k) {
+    --at;
+    if (at > floor && !isCharStart(s, at)) --at;
+  }
+  return at;
+}
+
+// Up to `count` characters of s on from byte `at`, not past `ceiling`.
+std::size_t charactersOn(std::string_view s, std::size_t at, std::size_t ceiling, int count) {
+  for (int k = 0; k < count && at < ceiling; ++k) at += charLengthAt(s, at);
+  return std::min(at, ceiling);
+}
 
 OutputMode outputMode(Options::Output output) {
   switch (output) {
@@ -218,11 +286,13 @@ class DocumentRun {
 
  private:
   bool read(SjisString& line);
-  bool readClean(SjisString& line);
   // Joins the continuation lines of state_'s heading; returns whether the
   // input ended meanwhile.
   bool joinContinuationLines(SjisString& line, bool& ruledChecked, LineSpan& span);
   void deliver(SjisString& line, bool empty, const LineSpan& span);
+  // A line's doubtful spots to the observer (see LinePipeline::SpotDelivery).
+  void deliverSpots(std::span<const SpotNote> spots, std::string_view line,
+                    std::span<const JoinPoint> joins, const LineSpan& span);
   // A batch's line with its line end, for a sink that takes runs of lines:
   // neighbouring lines go out together.
   void deliverText(std::string_view lineAndEnd, bool empty, const LineSpan& span);
@@ -246,6 +316,8 @@ class DocumentRun {
   std::optional<Utf8Decoder> decoder_;  // kana lines read from UTF-8
   const std::string sourceName_ = state_.decodesInput() ? source_.name() : std::string();
   SjisString decoded_;
+  bool lookaheadRuled_ = false;  // it is a ruled line, left for the pipeline to empty
+  std::vector<JoinPoint> joins_;  // of line_
 
   // The writing side: the thread that delivers lines (the calling one, or the
   // pipeline's writer for a long document). It starts a cache line of its
@@ -264,6 +336,8 @@ class DocumentRun {
   std::optional<Utf8Encoder> encoder_;  // translated lines written in UTF-8
   bool textEncodedByWorkers_ = false;   // the runs of lines come in UTF-8
   std::string encoded_;
+  // Where the foreign-language quotation still open was opened.
+  std::optional<DoubtfulSpot> openQuote_;
   // The lines read before a failure or a cancel are being written: a cancel
   // no longer stops that.
   std::atomic<bool> draining_{false};
@@ -273,13 +347,6 @@ bool DocumentRun::read(SjisString& line) {
   if (!source_.readLine(line)) return false;
   ++linesRead_;
   if (decoder_) decodeKanaLine(*decoder_, line, linesRead_, sourceName_, decoded_);
-  return true;
-}
-
-// The next line, emptied when it is a ruled line (clearRuledLine).
-bool DocumentRun::readClean(SjisString& line) {
-  if (!read(line)) return false;
-  if (isRuledLine(line)) line.clear();
   return true;
 }
 
@@ -304,10 +371,17 @@ Summary DocumentRun::run() {
       textEncodedByWorkers_ = true;
     }
   }
+  LinePipeline::SpotDelivery spotDelivery;
+  if (observer_ != nullptr) {
+    spotDelivery = [this](std::span<const SpotNote> spots, std::string_view line,
+                          std::span<const JoinPoint> joins, const LineSpan& span) {
+      deliverSpots(spots, line, joins, span);
+    };
+  }
   LinePipeline pipeline(
       state_.settings, state_.pairs, state_.words, state_.greekCellOrder, carry_,
       [this](SjisString& line, bool empty, const LineSpan& span) { deliver(line, empty, span); },
-      limits, std::move(textDelivery));
+      limits, std::move(textDelivery), std::move(spotDelivery));
   const bool translated = state_.translated();
   // Lines of a slow input are written as they come.
   source_.setWaitHooks([&pipeline] { pipeline.handOut(); }, [this] { state_.checkCancel(); });
@@ -326,9 +400,10 @@ Summary DocumentRun::run() {
       bool ended = false;
       if (translated) {
         // The ruled-line test is left to the pipeline unless joining needs it.
+        joins_.clear();
         ended = joinContinuationLines(line_, ruledChecked, span);
         if (paragraphs_) setParagraphShape(line_, span);
-        pipeline.push(line_, ruledChecked, span);
+        pipeline.push(line_, ruledChecked, span, joins_);
       } else {
         state_.copy(line_);
         write(line_, span);
@@ -342,7 +417,7 @@ Summary DocumentRun::run() {
         lookahead_.clear();
         lookaheadPending_ = false;
         number = span.lastLine + 1;
-        ruledChecked = true;
+        ruledChecked = !lookaheadRuled_;
         continue;
       }
       if (ended || !read(line_)) break;
@@ -372,30 +447,69 @@ Summary DocumentRun::run() {
 
 // A heading indented by 4 to 12 takes the lines after it that are indented 2 or
 // 4 deeper than it; the first other line is kept as the next line to process.
-// A heading is first emptied if it is a ruled line, which it then marks checked.
+// A ruled line takes no part in joining: it is left for the pipeline to empty
+// (and to note). Otherwise a heading is marked checked.
 bool DocumentRun::joinContinuationLines(SjisString& line, bool& ruledChecked, LineSpan& span) {
   const long indent = indentation(line);
   if (indent < kMinJoinIndent || indent > kMaxJoinIndent) return false;
   if (!ruledChecked) {
+    if (isRuledLine(line)) return false;
     ruledChecked = true;
-    if (isRuledLine(line)) {
-      line.clear();
-      return false;
-    }
   }
   for (;;) {
     state_.checkCancel();
-    if (!readClean(lookahead_)) return true;
-    const long deeper = indentation(lookahead_) - indent;
+    if (!read(lookahead_)) return true;
+    lookaheadRuled_ = isRuledLine(lookahead_);
+    const long deeper = lookaheadRuled_ ? 0 : indentation(lookahead_) - indent;
     if (deeper != 2 && deeper != 4) {
       lookaheadPending_ = true;
       return false;
     }
     ++span.lastLine;
     span.bytes += lookahead_.size();
+    const std::size_t previousEnd = line.size();
     line.append(static_cast<std::size_t>(deeper / 2), ' ');
-    line += trimLeftView(lookahead_);
+    const std::string_view text = trimLeftView(lookahead_);
+    if (observer_ != nullptr) {
+      joins_.push_back({previousEnd, line.size(), lookahead_.size() - text.size()});
+    }
+    line += text;
     lookahead_.clear();
+  }
+}
+
+// Each spot is shown in its own input line: the logical line's bytes from the
+// join point before it (or its start) to the next one.
+void DocumentRun::deliverSpots(std::span<const SpotNote> spots, std::string_view line,
+                               std::span<const JoinPoint> joins, const LineSpan& span) {
+  for (const SpotNote& note : spots) {
+    const auto after = std::upper_bound(
+        joins.begin(), joins.end(), note.first,
+        [](std::size_t at, const JoinPoint& join) { return at < join.at; });
+    const auto k = static_cast<std::size_t>(after - joins.begin());  // 0: the first line
+    const std::size_t start = k == 0 ? 0 : joins[k - 1].at;
+    const std::size_t end = after == joins.end() ? line.size() : after->previousEnd;
+    const std::size_t indent = k == 0 ? 0 : joins[k - 1].indent;
+    const std::size_t first = std::clamp(note.first, start, end);
+    const std::size_t last = std::clamp(note.end, first, end);
+    DoubtfulSpot spot;
+    spot.inputLine = span.firstLine + k;
+    spot.firstByte = first - start + indent;
+    spot.endByte = last - start + indent;
+    spot.kind = publicKind(note.kind);
+    spot.action = actionOf(note.kind);
+    const std::size_t excerptStart = charactersBack(line, first, start, kExcerptContext);
+    const std::size_t shownEnd = charactersOn(line, first, last, kExcerptSpot);
+    const std::size_t excerptEnd =
+        shownEnd < last ? shownEnd : charactersOn(line, last, end, kExcerptContext);
+    spot.excerpt.assign(line.substr(excerptStart, excerptEnd - excerptStart));
+    spot.excerptFirst = excerptStart - start + indent;
+    if (note.kind == SpotKind::ForeignQuoteOpened) {
+      // Told at the end of the document, if it is still open then.
+      openQuote_ = std::move(spot);
+    } else {
+      observer_->doubtfulSpot(spot);
+    }
   }
 }
 
@@ -403,6 +517,7 @@ bool DocumentRun::joinContinuationLines(SjisString& line, bool& ruledChecked, Li
 void DocumentRun::deliver(SjisString& line, bool empty, const LineSpan& span) {
   writePending();
   if (!draining_) state_.checkCancel();
+  if (!carry_) openQuote_.reset();
   if (paragraphs_) {
     paragraphs_->add(line, span);
   } else if (keep(empty, span)) {
@@ -418,6 +533,7 @@ void DocumentRun::deliverText(std::string_view lineAndEnd, bool empty, const Lin
     writePending();
     state_.checkCancel();
   }
+  if (!carry_) openQuote_.reset();
   if (keep(empty, span)) {
     if (pendingSize_ == 0 || pendingStart_ + pendingSize_ != lineAndEnd.data()) {
       writePending();
@@ -494,6 +610,7 @@ void DocumentRun::progress(const LineSpan& span) {
 
 void DocumentRun::finish() {
   state_.checkCancel();
+  if (observer_ != nullptr && carry_ && openQuote_) observer_->doubtfulSpot(*openQuote_);
   summary_.inputLines = linesRead_;
   if (observer_ != nullptr) observer_->progress(linesDone_, bytesDone_);
   sink_.endText();

@@ -43,6 +43,10 @@ void LinePipeline::Batch::reset() {
   inputEnds.clear();
   ruledChecked.clear();
   spans.clear();
+  joins.clear();
+  joinLines.clear();
+  spots.clear();
+  spotLines.clear();
   output.clear();
   outputEnds.clear();
   empty.clear();
@@ -55,7 +59,7 @@ void LinePipeline::Batch::reset() {
 LinePipeline::LinePipeline(const ConversionSettings& settings, const SymbolPairTable& pairTable,
                            const WordList& wordList, std::string_view greekCellOrder,
                            bool& foreignQuoteCarry, Deliver deliver, Limits limits,
-                           TextDelivery textDelivery)
+                           TextDelivery textDelivery, SpotDelivery spotDelivery)
     : settings_(settings),
       pairTable_(pairTable),
       wordList_(wordList),
@@ -63,8 +67,11 @@ LinePipeline::LinePipeline(const ConversionSettings& settings, const SymbolPairT
       limits_(limits),
       deliver_(std::move(deliver)),
       textDelivery_(std::move(textDelivery)),
+      spotDelivery_(std::move(spotDelivery)),
       inlineWork_(settings, pairTable, wordList, greekCellOrder),
-      carry_(foreignQuoteCarry) {}
+      carry_(foreignQuoteCarry) {
+  inlineWork_.noteSpots(static_cast<bool>(spotDelivery_));
+}
 
 LinePipeline::~LinePipeline() {
   {
@@ -77,7 +84,8 @@ LinePipeline::~LinePipeline() {
   if (writer_.joinable()) writer_.join();
 }
 
-void LinePipeline::push(SjisString& line, bool ruledChecked, const LineSpan& span) {
+void LinePipeline::push(SjisString& line, bool ruledChecked, const LineSpan& span,
+                        std::span<const JoinPoint> joins) {
   if (failed_) return;
   try {
     pushedBytes_ += line.size();
@@ -85,7 +93,7 @@ void LinePipeline::push(SjisString& line, bool ruledChecked, const LineSpan& spa
       // A long line gains nothing from the batches and would only be held
       // longer; it is done here, after every line before it.
       flush();
-      doInline(line, ruledChecked, span);
+      doInline(line, ruledChecked, span, joins);
       return;
     }
     if (!current_) current_ = freshBatch();
@@ -94,6 +102,10 @@ void LinePipeline::push(SjisString& line, bool ruledChecked, const LineSpan& spa
     batch.inputEnds.push_back(batch.input.size());
     batch.ruledChecked.push_back(ruledChecked);
     batch.spans.push_back(span);
+    if (!joins.empty()) {
+      batch.joins.insert(batch.joins.end(), joins.begin(), joins.end());
+      batch.joinLines.insert(batch.joinLines.end(), joins.size(), batch.lines() - 1);
+    }
     line.clear();
     const bool full =
         batch.input.size() >= limits_.batchBytes || batch.lines() >= limits_.batchLines;
@@ -170,9 +182,16 @@ void LinePipeline::throwFailure(std::unique_lock<std::mutex>& lock) {
   std::rethrow_exception(failure);
 }
 
-void LinePipeline::doInline(SjisString& line, bool ruledChecked, const LineSpan& span) {
+void LinePipeline::doInline(SjisString& line, bool ruledChecked, const LineSpan& span,
+                            std::span<const JoinPoint> joins) {
+  // The spots are shown in the line as it was pushed.
+  if (spotDelivery_) spotLine_ = line;
   const bool empty =
       inlineWork_.prepareAndTranslateTaking(line, ruledChecked, carry_, inlineOutput_);
+  if (spotDelivery_ && !inlineWork_.spots().empty()) {
+    spotDelivery_(inlineWork_.spots(), spotLine_, joins, span);
+  }
+  clearLineBuffer(spotLine_);
   deliver_(inlineOutput_, empty, span);
   clearLineBuffer(inlineOutput_);
 }
@@ -299,6 +318,7 @@ void LinePipeline::work(std::unique_ptr<LineWork>& lineWork, std::optional<Utf8E
   try {
     if (!lineWork) {
       lineWork = std::make_unique<LineWork>(settings_, pairTable_, wordList_, greekCellOrder_);
+      lineWork->noteSpots(static_cast<bool>(spotDelivery_));
     }
     if (textDelivery_.encoding && !encoder) encoder.emplace(*textDelivery_.encoding);
     batch.outputEnds.reserve(lines);
@@ -313,6 +333,10 @@ void LinePipeline::work(std::unique_ptr<LineWork>& lineWork, std::optional<Utf8E
       batch.carryIn[i] = carry;
       const bool empty = lineWork->translate(scratch, carry, translation);
       batch.carryOut[i] = carry;
+      for (const SpotNote& spot : lineWork->spots()) {
+        batch.spots.push_back(spot);
+        batch.spotLines.push_back(i);
+      }
       batch.empty.push_back(empty);
       if (encoder) {
         encoder->append(translation, batch.output);
@@ -336,9 +360,24 @@ void LinePipeline::work(std::unique_ptr<LineWork>& lineWork, std::optional<Utf8E
 // worker had another carry, or that the worker did not reach, is done again.
 void LinePipeline::deliverBatch(Batch& batch) {
   const std::size_t lineEnd = textDelivery_.encoding ? 1 : kOutputLineEnd.size();
+  std::size_t spotAt = 0;  // the first spot of line i, or of a line after it
+  std::size_t joinAt = 0;  // the same for the join points; moved on only for spots
+  // The join points of line i, for its spots.
+  const auto joinsOf = [&](std::size_t i) {
+    while (joinAt < batch.joinLines.size() && batch.joinLines[joinAt] < i) ++joinAt;
+    std::size_t end = joinAt;
+    while (end < batch.joinLines.size() && batch.joinLines[end] == i) ++end;
+    return std::span<const JoinPoint>(batch.joins).subspan(joinAt, end - joinAt);
+  };
   for (std::size_t i = 0; i < batch.lines(); ++i) {
+    const std::size_t spotsFrom = spotAt;
+    while (spotAt < batch.spotLines.size() && batch.spotLines[spotAt] == i) ++spotAt;
     if (i < batch.translated && (batch.carryIn[i] != 0) == carry_) {
       carry_ = batch.carryOut[i] != 0;
+      if (spotAt > spotsFrom) {
+        spotDelivery_(std::span(batch.spots).subspan(spotsFrom, spotAt - spotsFrom),
+                      batch.line(i), joinsOf(i), batch.spans[i]);
+      }
       const std::size_t start = i == 0 ? 0 : batch.outputEnds[i - 1] + lineEnd;
       const std::string_view text =
           std::string_view(batch.output).substr(start, batch.outputEnds[i] - start);
@@ -360,6 +399,9 @@ void LinePipeline::deliverBatch(Batch& batch) {
     inlineLine_.assign(batch.line(i));
     inlineWork_.prepare(inlineLine_, batch.ruledChecked[i] != 0);
     const bool empty = inlineWork_.translate(inlineLine_, carry_, inlineOutput_);
+    if (!inlineWork_.spots().empty()) {
+      spotDelivery_(inlineWork_.spots(), batch.line(i), joinsOf(i), batch.spans[i]);
+    }
     deliver_(inlineOutput_, empty, batch.spans[i]);
   }
   if (textDelivery_.batchEnd) textDelivery_.batchEnd();

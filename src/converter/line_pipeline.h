@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "converter/settings.h"
 #include "input/symbol_substitution.h"
 #include "text/sjis.h"
+#include "text/spot_notes.h"
 #include "translate/word_list.h"
 
 namespace kvt {
@@ -50,6 +52,17 @@ struct LineSpan {
   // (paragraphs.h); set only when paragraphs are joined.
   bool continues = false;          // it may continue the line before it
   bool takesContinuation = false;  // the line after it may continue it
+};
+
+// Where an input line joined to the one before it begins in the logical line:
+// the k-th join point of a span is its input line firstLine + k, whose text
+// after its `indent` bytes of white space starts at byte `at`; the text of the
+// line before it ends at `previousEnd` (the spaces between stand for the
+// indentation).
+struct JoinPoint {
+  std::size_t previousEnd;
+  std::size_t at;
+  std::size_t indent;
 };
 
 class LinePipeline {
@@ -76,13 +89,18 @@ class LinePipeline {
     // Deliver stay Shift-JIS.
     std::optional<Utf8Encoder::Form> encoding;
   };
+  // Optional: gets the doubtful spots of a line (LineWork::spots) with the line
+  // as it was pushed and its join points, just before the line is delivered,
+  // for each line that has any. Without it no spots are noted.
+  using SpotDelivery = std::function<void(std::span<const SpotNote> spots, std::string_view line,
+                                          std::span<const JoinPoint> joins, const LineSpan& span)>;
 
   // The tables must outlive the pipeline. `foreignQuoteCarry` is the
   // document's carry between lines; it is final after flush.
   LinePipeline(const ConversionSettings& settings, const SymbolPairTable& pairTable,
                const WordList& wordList, std::string_view greekCellOrder,
                bool& foreignQuoteCarry, Deliver deliver, Limits limits,
-               TextDelivery textDelivery = {});
+               TextDelivery textDelivery = {}, SpotDelivery spotDelivery = {});
   // Stops the workers; lines not yet handed on are dropped.
   ~LinePipeline();
   LinePipeline(const LinePipeline&) = delete;
@@ -92,7 +110,9 @@ class LinePipeline {
   // LineWork::prepare. Earlier lines may be delivered meanwhile; a failure of
   // the delivery, or of an earlier line's work, comes out here after the lines
   // before it were delivered. After a failure every call does nothing.
-  void push(SjisString& line, bool ruledChecked, const LineSpan& span);
+  // `joins` as for SpotDelivery.
+  void push(SjisString& line, bool ruledChecked, const LineSpan& span,
+            std::span<const JoinPoint> joins = {});
   // Delivers every line pushed so far.
   void flush();
   // Hands out the lines pushed so far and delivers those that are done,
@@ -108,12 +128,16 @@ class LinePipeline {
     std::vector<std::size_t> inputEnds;  // where each ends in input
     std::vector<std::uint8_t> ruledChecked;
     std::vector<LineSpan> spans;
+    std::vector<JoinPoint> joins;        // of the joined lines
+    std::vector<std::size_t> joinLines;  // the line of each
     // Filled by the worker.
     SjisString output;                    // each line's translation, then its line end
     std::vector<std::size_t> outputEnds;  // where each ends in output (before its line end)
     std::vector<std::uint8_t> empty;      // whether the translation was empty
     std::vector<std::uint8_t> carryIn;     // the carry each line was translated with
     std::vector<std::uint8_t> carryOut;    // ... and the carry it left
+    std::vector<SpotNote> spots;          // of the lines that have any
+    std::vector<std::size_t> spotLines;   // the line of each
     std::size_t prepared = 0;             // lines prepared
     std::size_t translated = 0;           // lines translated
     std::exception_ptr error;             // of line `translated`, when set
@@ -124,7 +148,8 @@ class LinePipeline {
     void reset();
   };
 
-  void doInline(SjisString& line, bool ruledChecked, const LineSpan& span);
+  void doInline(SjisString& line, bool ruledChecked, const LineSpan& span,
+                std::span<const JoinPoint> joins);
   // Hands a batch to the workers (starting them), or does it here when none
   // could be started.
   void submit(std::unique_ptr<Batch> batch);
@@ -148,6 +173,7 @@ class LinePipeline {
   Limits limits_;
   Deliver deliver_;
   TextDelivery textDelivery_;
+  SpotDelivery spotDelivery_;
 
   // The delivering side (the calling thread, or the writer once threaded). It
   // has cache lines of its own, apart from the reading side's below.
@@ -155,6 +181,7 @@ class LinePipeline {
   bool& carry_;
   SjisString inlineLine_;
   SjisString inlineOutput_;
+  SjisString spotLine_;  // a long line as pushed, while its spots are noted
 
   // The reading side: the calling thread's.
   alignas(64) std::unique_ptr<Batch> current_;  // being filled by push

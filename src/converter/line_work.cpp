@@ -24,16 +24,29 @@ LineWork::LineWork(const ConversionSettings& settings, const SymbolPairTable& pa
       translator_(translationOptions(settings), wordList, greekCellOrder) {}
 
 void LineWork::prepare(SjisString& line, bool ruledChecked) {
-  if (!ruledChecked && isRuledLine(line)) line.clear();
+  SpotNotes* const notes = noting_ ? &spots_ : nullptr;
+  if (noting_) spots_.clear();
+  if (!ruledChecked && isRuledLine(line)) {
+    if (noting_) spots_.push_back({SpotKind::RuledLineCleared, 0, line.size()});
+    line.clear();
+  }
   if (settings_.kanaInput) return;
   if (settings_.foldCase) foldNabccCaseInPlace(line);
-  prepareLine(line);
-  substituter_.substitute(line);
+  prepareLine(line, notes);
+  removed_ = 0;
+  if (noting_ && !spots_.empty() && spots_.back().kind == SpotKind::ThreeCellRunRemoved) {
+    removedAt_ = spots_.back().first;
+    removed_ = spots_.back().end - removedAt_;
+  }
+  // The log is only read for spots of the translation, which comes next.
+  substituter_.substitute(line, noting_ ? &substitutionLog_ : nullptr);
 }
 
 bool LineWork::translate(const SjisString& line, bool& foreignQuoteCarry,
                          SjisString& outputLine) {
-  translator_.translate(line, foreignQuoteCarry, outputLine);
+  translator_.translate(line, foreignQuoteCarry, outputLine,
+                        noting_ ? &translationSpots_ : nullptr);
+  if (noting_ && !translationSpots_.empty()) mapTranslationSpots();
   const bool empty = outputLine.empty();
   cut(outputLine);
   return empty;
@@ -42,7 +55,9 @@ bool LineWork::translate(const SjisString& line, bool& foreignQuoteCarry,
 bool LineWork::prepareAndTranslateTaking(SjisString& line, bool ruledChecked,
                                          bool& foreignQuoteCarry, SjisString& outputLine) {
   prepare(line, ruledChecked);
-  translator_.translateTaking(line, foreignQuoteCarry, outputLine);
+  translator_.translateTaking(line, foreignQuoteCarry, outputLine,
+                              noting_ ? &translationSpots_ : nullptr);
+  if (noting_ && !translationSpots_.empty()) mapTranslationSpots();
   const bool empty = outputLine.empty();
   cut(outputLine);
   return empty;
@@ -52,6 +67,25 @@ void LineWork::finishJoined(SjisString& outputLine) const {
   if (!settings_.joinLines) return;
   if (settings_.outputMode == OutputMode::Ichitaro) markSpaces(outputLine);
   if (settings_.cutSpaces) applySpaceCut(outputLine, settings_.outputMode);
+}
+
+void LineWork::mapTranslationSpots() {
+  if (settings_.kanaInput) {
+    // Kana lines are neither cleaned nor substituted.
+    spots_.insert(spots_.end(), translationSpots_.begin(), translationSpots_.end());
+    translationSpots_.clear();
+    return;
+  }
+  substitutionLog_.mapBack(translationSpots_.begin(), translationSpots_.end());
+  if (removed_ > 0) {
+    // The removed run lay before every byte from removedAt_ on.
+    for (SpotNote& note : translationSpots_) {
+      if (note.first >= removedAt_) note.first += removed_;
+      if (note.end > removedAt_) note.end += removed_;
+    }
+  }
+  spots_.insert(spots_.end(), translationSpots_.begin(), translationSpots_.end());
+  translationSpots_.clear();
 }
 
 void LineWork::cut(SjisString& outputLine) const {

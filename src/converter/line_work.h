@@ -9,6 +9,7 @@
 #include "converter/settings.h"
 #include "input/symbol_substitution.h"
 #include "text/sjis.h"
+#include "text/spot_notes.h"
 #include "translate/line_translator.h"
 #include "translate/word_list.h"
 
@@ -39,12 +40,28 @@ class LineWork {
   // finishJoined gives them to it. Otherwise finishJoined does nothing.
   void finishJoined(SjisString& outputLine) const;
 
+  // Whether the doubtful spots of each line are noted (off at first): then
+  // spots() holds those of the line last prepared and translated, in bytes of
+  // the line as prepare was given it.
+  void noteSpots(bool on) { noting_ = on; }
+  const SpotNotes& spots() const { return spots_; }
+
  private:
   void cut(SjisString& outputLine) const;
+  // The translation's notes, in bytes of the prepared line, mapped back and
+  // added to spots_.
+  void mapTranslationSpots();
 
   const ConversionSettings& settings_;
   SymbolSubstituter substituter_;
   LineTranslator translator_;
+  bool noting_ = false;
+  SpotNotes spots_;
+  SpotNotes translationSpots_;
+  SubstitutionLog substitutionLog_;
+  // The run of "3" cells that prepare removed: [removedAt, removedAt + removed).
+  std::size_t removedAt_ = 0;
+  std::size_t removed_ = 0;
 };
 
 }  // namespace kvt

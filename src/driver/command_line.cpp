@@ -59,13 +59,18 @@ void takeLongOption(const std::string& token, CommandLine& result, std::string& 
     switches += "/U";
     return;
   }
+  if (option == token && option == "--no-report") {
+    result.noReport = true;
+    return;
+  }
   LongOptionRequest request = LongOptionRequest::None;
   if (option == token && option == "--help") request = LongOptionRequest::Help;
   if (option == token && option == "--version") request = LongOptionRequest::Version;
   if (request == LongOptionRequest::None) {
     if (result.badOption.empty()) {
       result.badOption = token;
-      result.badOptionHasValue = option == "--help" || option == "--version" || option == "--utf8";
+      result.badOptionHasValue = option == "--help" || option == "--version" ||
+                                 option == "--utf8" || option == "--no-report";
     }
   } else if (result.request == LongOptionRequest::None) {
     result.request = request;

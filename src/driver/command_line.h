@@ -33,7 +33,9 @@ struct CommandLine {
   // A long option that kvt does not know or that was given a value it does
   // not take, as the user wrote it; empty when none.
   std::string badOption;
-  bool badOptionHasValue = false;  // it is --help or --version with "=value"
+  bool badOptionHasValue = false;  // it is --help, --version or --no-report with "=value"
+  // --no-report: the doubtful spots are not reported on standard error.
+  bool noReport = false;
 };
 
 // How the arguments are split.
@@ -49,8 +51,8 @@ struct TokenRules {
 // Splits the process arguments (without the program name). Each argument is one
 // token, trimmed of white space and skipped when empty. Then:
 //  - "--" ends the switches: every later token is a file argument;
-//  - a token beginning with "--" is a long option (--help, --version, and
-//    --utf8, which is switch U);
+//  - a token beginning with "--" is a long option (--help, --version,
+//    --utf8, which is switch U, and --no-report);
 //  - "-" alone is a file argument (standard input or output);
 //  - a token beginning with "/" is a switch group when it holds only "/" and
 //    switch letters and names no existing path, else a file argument;

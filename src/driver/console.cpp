@@ -98,6 +98,12 @@ void Console::failureDetail(std::string_view name, std::string_view sjisCause, i
   writeAll(errFd_, line);
 }
 
+void Console::detailLine(std::string_view bytes) {
+  std::string line(bytes);
+  line += '\n';
+  writeAll(errFd_, line);
+}
+
 void Console::messagesToStandardError() {
   showCursor();
   outFd_ = errFd_;

@@ -45,6 +45,10 @@ class Console {
   // is not empty, else the system's text for `err` (in the locale's language).
   void failureDetail(std::string_view name, std::string_view sjisCause, int err);
 
+  // A line of the console's own bytes (see encode) on standard error; write
+  // failures are ignored, as for failure.
+  void detailLine(std::string_view bytes);
+
   // From now on progress and result lines go to standard error: standard
   // output carries the converted text.
   void messagesToStandardError();

@@ -26,6 +26,7 @@
 #include "driver/naming.h"
 #include "driver/pre_conversion.h"
 #include "driver/run_state.h"
+#include "driver/spot_report.h"
 #include "driver/standard_streams.h"
 #include "driver/temp_directory.h"
 #include "kvt/kvt.h"
@@ -147,6 +148,8 @@ class Run {
   void refuseOutputOverInput(const std::string& readFile, bool standardInput) const;
   void convert();
   void finish();
+  // The doubtful spots found so far, once, after the conversion's messages.
+  void report();
   // The error trap: the message of the failure, the line naming what it
   // concerns, the exit status.
   int fail(const Error& e);
@@ -163,6 +166,8 @@ class Run {
   std::function<void()> onInterrupt_ = [] { checkAbort(); };
   StandardInputHead inputHead_;  // what was read of standard input to look at it
   bool converting_ = false;      // the input is being read
+  bool reportSpots_ = true;      // not with --no-report
+  std::optional<SpotReport> spotReport_;
 };
 
 int Run::execute(const std::vector<std::string>& args) {
@@ -185,6 +190,7 @@ int Run::fail(const Error& e) {
   input_.reset();
   if (e.code() == Error::Code::Cancelled) {
     console_.failure(kMsgAbort, false);
+    report();
     return kExitSignalBase + abortSignal();
   }
   console_.failure(errorMessage(e.code()), true);
@@ -196,7 +202,14 @@ int Run::fail(const Error& e) {
   } else if (converting_ && e.systemError() != 0) {
     console_.failureDetail(state_.userInputFileName, e.cause(), e.systemError());
   }
+  report();
   return kExitFailure;
+}
+
+void Run::report() {
+  if (!spotReport_) return;
+  spotReport_->print(console_);
+  spotReport_.reset();
 }
 
 // The start-up steps run in a fixed order; an abort is taken between them.
@@ -213,6 +226,7 @@ int Run::startAndConvert(const std::vector<std::string>& args) {
   settings_ = Switches{};
   const CommandLine commandLine = parseCommandTail(args, {utf8Locale_, pathExists});
   applySwitches(commandLine.switchText, settings_);
+  reportSpots_ = !commandLine.noReport;
   if (!commandLine.badOption.empty()) {
     return refuse(kMsgBadOption, commandLine.badOption,
                   commandLine.badOptionHasValue ? kCauseOptionTakesNoValue : kCauseUnknownOption);
@@ -329,6 +343,12 @@ void Run::convert() {
   converter.setCancelFlag(&abortFlag());
   if (workers_ >= 0) converter.setWorkerThreads(workers_);
   Console* echo = settings_.screenEcho ? &console_ : nullptr;
+  if (reportSpots_) {
+    // Spots are named by the file the user gave, not by a temporary one; the
+    // cells of Braille input are shown as Unicode Braille too.
+    spotReport_.emplace(state_.userInputFileName, utf8Locale_ && !settings_.kanaInput);
+    converter.setObserver(&*spotReport_);
+  }
   converting_ = true;
   if (state_.standardInput && state_.inputFileName == kStandardStreamName) {
     input_.emplace(duplicateStandardStream(STDIN_FILENO), inputHead_.bytes, inputHead_.whole);
@@ -355,6 +375,7 @@ void Run::finish() {
   temporaryDirectory_.remove();
   state_.preConverted = false;
   console_.message(completionMessage(settings_.outputMode));
+  report();
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ inline constexpr std::string_view kMsgReadingTerminal =
 inline constexpr std::string_view kMsgVersion = "kvt 1.00A";
 
 // The usage screen's lines for kvt's own conventions, after the documented list.
-inline constexpr std::array<std::string_view, 6> kUsageScreenOwnOptions = {
+inline constexpr std::array<std::string_view, 7> kUsageScreenOwnOptions = {
     // ============  KVT 独自の指定  ============
     "============  KVT \x93\xC6\x8E\xA9\x82\xCC\x8Ew\x92\xE8  ============",
     //   U: UTF-8 のテキストを読み書き（--utf8）
@@ -206,6 +206,9 @@ inline constexpr std::array<std::string_view, 6> kUsageScreenOwnOptions = {
     "  --help: \x82\xB1\x82\xCC\x89\xE6\x96\xCA\x82\xF0\x95\\\x8E\xA6",
     //   --version: 版数を表示
     "  --version: \x94\xC5\x90\x94\x82\xF0\x95\\\x8E\xA6",
+    //   --no-report: 確認が必要な箇所を報告しない
+    "  --no-report: \x8Am\x94"
+    "F\x82\xAA\x95K\x97v\x82\xC8\x89\xD3\x8F\x8A\x82\xF0\x95\xF1\x8D\x90\x82\xB5\x82\xC8\x82\xA2",
 };
 
 // The message that the error trap shows for an error; one without a message of

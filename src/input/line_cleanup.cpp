@@ -43,7 +43,7 @@ void foldNabccCaseInPlace(SjisString& line) {
   }
 }
 
-void prepareLine(SjisString& inputLine) {
+void prepareLine(SjisString& inputLine, SpotNotes* notes) {
   const std::string_view trimmed = trimRightView(trimLeftView(inputLine));
   if (trimmed.empty()) {
     inputLine.clear();
@@ -58,12 +58,15 @@ void prepareLine(SjisString& inputLine) {
   if (t.size() > 3 && t.find_first_not_of(t[0]) == std::string_view::npos &&
       isRuleRun(static_cast<unsigned char>(trimmed.front()), static_cast<unsigned char>(t[0]),
                 static_cast<unsigned char>(trimmed.back()))) {
+    if (notes != nullptr) notes->push_back({SpotKind::RuledLineCleared, 0, inputLine.size()});
     inputLine.clear();
     return;
   }
   if (t.size() > 5 && t.find("[O") != std::string_view::npos &&
       t.find_first_not_of("[O ") == std::string_view::npos) {
+    if (notes != nullptr) notes->push_back({SpotKind::RuledLineCleared, 0, inputLine.size()});
     inputLine.clear();
+    return;
   }
 
   // Only the first run of five or more "3" cells (dots 2-5) is removed.
@@ -71,6 +74,7 @@ void prepareLine(SjisString& inputLine) {
   if (p != SjisString::npos) {
     std::size_t end = inputLine.find_first_not_of('3', p);
     if (end == SjisString::npos) end = inputLine.size();
+    if (notes != nullptr) notes->push_back({SpotKind::ThreeCellRunRemoved, p, end});
     inputLine.erase(p, end - p);
   }
 }

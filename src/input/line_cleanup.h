@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "text/sjis.h"
+#include "text/spot_notes.h"
 
 namespace kvt {
 
@@ -24,8 +25,10 @@ SjisString foldNabccCase(std::string_view line);
 void foldNabccCaseInPlace(SjisString& line);
 
 // Empties blank lines, uniform lines that are rules (isRuleRun) and frame lines;
-// removes the first run of five or more "3".
-void prepareLine(SjisString& inputLine);
+// removes the first run of five or more "3". With `notes`, a rule or frame
+// emptied (RuledLineCleared, the whole line) and the run removed
+// (ThreeCellRunRemoved) are appended to it, in bytes of the line as given.
+void prepareLine(SjisString& inputLine, SpotNotes* notes = nullptr);
 
 }  // namespace kvt
 

@@ -114,9 +114,12 @@ std::size_t resultCapacity(std::string_view line, std::string_view sequence,
 // of the sequence in `line`, which the caller has found.
 // Returns false, and leaves `out` unfinished, as soon as the result would be
 // longer than `maxBytes`.
+// Each replacement is appended to `edits`, when given: the line then stands
+// as `out + pending + rest`, and the occurrence ends `out`.
 bool applyPair(const SjisString& line, std::string_view sequence, std::string_view printText,
                Rescan rescan, long maxReplacements, std::size_t first, std::size_t maxBytes,
-               SjisString& out, std::string& pending) {
+               SjisString& out, std::string& pending,
+               std::vector<SubstitutionLog::Edit>* edits) {
   const std::size_t seqLen = sequence.size();
   const bool printHoldsFirstByte = printText.find(sequence[0]) != std::string_view::npos;
   out.clear();
@@ -164,6 +167,7 @@ bool applyPair(const SjisString& line, std::string_view sequence, std::string_vi
     if (std::memcmp(out.data() + out.size() - seqLen, sequence.data(), seqLen) != 0) continue;
 
     out.resize(out.size() - seqLen);
+    if (edits != nullptr) edits->push_back({out.size(), seqLen, printText.size()});
     verbatim = 0;
     ++replacements;
     switch (rescan) {
@@ -377,7 +381,8 @@ void SymbolSubstituter::grewTooLong(const Step& step) const {
 }
 
 bool SymbolSubstituter::applyGroup(const Group& group, const SjisString& line,
-                                   std::size_t maxBytes) {
+                                   std::size_t maxBytes,
+                                   std::vector<SubstitutionLog::Edit>* edits) {
   const Step* const steps = steps_.data() + group.begin;
   const char* const bytes = line.data();
   const std::size_t size = line.size();
@@ -416,6 +421,9 @@ bool SymbolSubstituter::applyGroup(const Group& group, const SjisString& line,
       replaced = true;
     }
     result_.append(bytes + copied, at - copied);
+    if (edits != nullptr) {
+      edits->push_back({result_.size(), step->sequence.size(), step->printText.size()});
+    }
     result_.append(step->printText);
     at += step->sequence.size();
     copied = at;
@@ -426,9 +434,21 @@ bool SymbolSubstituter::applyGroup(const Group& group, const SjisString& line,
   return true;
 }
 
-void SymbolSubstituter::substitute(SjisString& inputLine) {
+void SymbolSubstituter::substitute(SjisString& inputLine, SubstitutionLog* log) {
+  if (log != nullptr) log->clear();
   if (inputLine.empty() || !active_) return;
+  if (log != nullptr) log->enteringSize_ = inputLine.size();
   const std::size_t maxBytes = tableGrowthLimit(inputLine.size());
+  std::vector<SubstitutionLog::Edit>* const edits = log != nullptr ? &log->edits_ : nullptr;
+  // A pass that finds nothing leaves no trace in the log.
+  const auto beginPass = [&] {
+    if (log != nullptr) log->passes_.push_back({inputLine.size(), log->edits_.size()});
+  };
+  const auto dropEmptyPass = [&] {
+    if (log != nullptr && log->passes_.back().firstEdit == log->edits_.size()) {
+      log->passes_.pop_back();
+    }
+  };
   // The space lets a sequence that ends in a space match at the end of the line.
   inputLine.push_back(' ');
   // Most pairs find nothing in a line; the filter rules them out without a
@@ -447,25 +467,29 @@ void SymbolSubstituter::substitute(SjisString& inputLine) {
       // with it.
       const Group& group = groups_[step.group];
       next = steps_.data() + group.end - 1;
-      if (!applyGroup(group, inputLine, maxBytes)) continue;
+      beginPass();
+      const bool replaced = applyGroup(group, inputLine, maxBytes, edits);
+      dropEmptyPass();
+      if (!replaced) continue;
     } else {
       const std::size_t first = inputLine.find(step.sequence);
       if (first == SjisString::npos) continue;
       // The built-in pairs end by themselves; the table's are bounded.
       bool whole = true;
+      beginPass();
       switch (step.application) {
         case Application::Repeatedly:
           applyPair(inputLine, step.sequence, step.printText, Rescan::FromStart, -1, first,
-                    SIZE_MAX, result_, pending_);
+                    SIZE_MAX, result_, pending_, edits);
           break;
         case Application::AfterInsertion:
           whole = applyPair(inputLine, step.sequence, step.printText, Rescan::AfterInsertion, -1,
-                            first, maxBytes, result_, pending_);
+                            first, maxBytes, result_, pending_, edits);
           break;
         case Application::AtMostOncePerByte:
           whole = applyPair(inputLine, step.sequence, step.printText, Rescan::FromStart,
                             static_cast<long>(inputLine.size()), first, maxBytes, result_,
-                            pending_);
+                            pending_, edits);
           break;
       }
       if (!whole) grewTooLong(step);
@@ -477,6 +501,103 @@ void SymbolSubstituter::substitute(SjisString& inputLine) {
   // The working strings of a long line are not kept for the lines after it.
   if (result_.capacity() > kKeptWorkingBytes) SjisString().swap(result_);
   if (pending_.capacity() > kKeptWorkingBytes) std::string().swap(pending_);
+}
+
+namespace {
+
+// A stretch of a pass's result: bytes up to outEnd (from where the stretch
+// before ends) that are the pass's input bytes [inStart, inEnd) as they were
+// (verbatim), or a print text standing for them.
+struct Stretch {
+  std::size_t outEnd;
+  std::size_t inStart;
+  std::size_t inEnd;
+  bool verbatim;
+};
+
+// The part [from, to) of a stretch that starts at `start`, ending at `to`.
+Stretch partOf(const Stretch& t, std::size_t start, std::size_t from, std::size_t to) {
+  if (!t.verbatim) return {to, t.inStart, t.inEnd, false};
+  return {to, t.inStart + (from - start), t.inStart + (to - start), true};
+}
+
+// Applies one edit. The edits of a pass go from left to right, but for a
+// rescan no further back than a sequence's length: only the last stretches
+// are looked at.
+void applyEdit(std::vector<Stretch>& stretches, const SubstitutionLog::Edit& edit) {
+  const std::size_t p = edit.at;
+  const std::size_t q = edit.at + edit.removed;
+  std::size_t k = stretches.size();
+  while (k > 0 && stretches[k - 1].outEnd > p) --k;
+  std::size_t start = k == 0 ? 0 : stretches[k - 1].outEnd;
+  const std::vector<Stretch> tail(stretches.begin() + static_cast<std::ptrdiff_t>(k),
+                                  stretches.end());
+  stretches.resize(k);
+  std::vector<Stretch> after;
+  bool found = false;
+  std::size_t inStart = 0;
+  std::size_t inEnd = 0;
+  for (const Stretch& t : tail) {
+    const std::size_t end = t.outEnd;
+    if (start < p) stretches.push_back(partOf(t, start, start, std::min(end, p)));
+    if (end > p && start < q) {
+      const Stretch mid = partOf(t, start, std::max(start, p), std::min(end, q));
+      if (!found) inStart = mid.inStart;
+      inEnd = mid.inEnd;
+      found = true;
+    }
+    if (end > q) {
+      Stretch rest = partOf(t, start, std::max(start, q), end);
+      rest.outEnd = rest.outEnd - edit.removed + edit.inserted;
+      after.push_back(rest);
+    }
+    start = end;
+  }
+  if (!found && !stretches.empty()) inStart = inEnd = stretches.back().inEnd;
+  if (edit.inserted > 0) stretches.push_back({p + edit.inserted, inStart, inEnd, false});
+  stretches.insert(stretches.end(), after.begin(), after.end());
+}
+
+}  // namespace
+
+void SubstitutionLog::mapBack(std::vector<SpotNote>::iterator begin,
+                              std::vector<SpotNote>::iterator end) const {
+  std::vector<Stretch> stretches;
+  for (std::size_t k = passes_.size(); k-- > 0;) {
+    const Pass& pass = passes_[k];
+    const std::size_t lastEdit = k + 1 < passes_.size() ? passes_[k + 1].firstEdit : edits_.size();
+    stretches.assign(1, {pass.inputSize, 0, pass.inputSize, true});
+    for (std::size_t e = pass.firstEdit; e < lastEdit; ++e) applyEdit(stretches, edits_[e]);
+    // The stretch that holds byte x: the first that ends after it.
+    const auto holding = [&](std::size_t x) {
+      return std::upper_bound(stretches.begin(), stretches.end(), x,
+                              [](std::size_t v, const Stretch& t) { return v < t.outEnd; });
+    };
+    const auto startOf = [&](std::vector<Stretch>::const_iterator t) {
+      return t == stretches.begin() ? std::size_t{0} : std::prev(t)->outEnd;
+    };
+    for (auto note = begin; note != end; ++note) {
+      const bool empty = note->end <= note->first;
+      const auto first = holding(note->first);
+      const std::size_t mappedFirst =
+          first == stretches.end() ? pass.inputSize
+          : first->verbatim        ? first->inStart + (note->first - startOf(first))
+                                   : first->inStart;
+      std::size_t mappedEnd = mappedFirst;
+      if (!empty) {
+        const auto last = holding(note->end - 1);
+        mappedEnd = last == stretches.end() ? pass.inputSize
+                    : last->verbatim        ? last->inStart + (note->end - startOf(last))
+                                            : last->inEnd;
+      }
+      note->first = mappedFirst;
+      note->end = std::max(mappedFirst, mappedEnd);
+    }
+  }
+  for (auto note = begin; note != end; ++note) {
+    note->first = std::min(note->first, enteringSize_);
+    note->end = std::min(note->end, enteringSize_);
+  }
 }
 
 }  // namespace kvt

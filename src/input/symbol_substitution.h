@@ -13,6 +13,7 @@
 #include "text/conversion_modes.h"
 #include "text/presence_filter.h"
 #include "text/sjis.h"
+#include "text/spot_notes.h"
 
 namespace kvt {
 
@@ -41,6 +42,39 @@ void loadBuiltInPairs(SymbolPairTable& table);
 // Appends a space and applies every pair; nothing at all for HalfKatakana output.
 void substituteSymbols(SjisString& inputLine, const SymbolPairTable& table, OutputMode outputMode);
 
+// What a substitution replaced, so that bytes of its result can be found in
+// the line it was given. Each pass over the line (one pair's, or a group's)
+// is a list of edits, each of the line as it stood after the edits before it.
+class SubstitutionLog {
+ public:
+  struct Edit {
+    std::size_t at;        // where the sequence started
+    std::size_t removed;   // its bytes
+    std::size_t inserted;  // the print text's
+  };
+
+  void clear() {
+    enteringSize_ = SIZE_MAX;
+    passes_.clear();
+    edits_.clear();
+  }
+  // Maps the notes' bytes [first, end) of the result to bytes of the line as
+  // it was given: an inserted print text stands for the sequence it replaced,
+  // the appended space for the end of the line. The cost grows with the edits
+  // and the notes, not with the line.
+  void mapBack(std::vector<SpotNote>::iterator begin, std::vector<SpotNote>::iterator end) const;
+
+ private:
+  friend class SymbolSubstituter;
+  struct Pass {
+    std::size_t inputSize;  // of the line the pass began with
+    std::size_t firstEdit;
+  };
+  std::size_t enteringSize_ = SIZE_MAX;  // before the space was appended, if it was
+  std::vector<Pass> passes_;
+  std::vector<Edit> edits_;
+};
+
 // substituteSymbols for the lines of one run, with what stays the same from
 // line to line worked out once: the order of the pairs, how each one is
 // applied, which consecutive pairs one pass over the line can apply together,
@@ -54,7 +88,8 @@ class SymbolSubstituter {
   // substituteSymbols(inputLine, table, outputMode). A line that table pairs
   // grow past tableGrowthLimit throws KvtError(Fault::General) concerning the
   // table and the pair's line.
-  void substitute(SjisString& inputLine);
+  // With `log`, what was replaced is recorded there (its old contents replaced).
+  void substitute(SjisString& inputLine, SubstitutionLog* log = nullptr);
 
  private:
   enum class Application {
@@ -97,7 +132,8 @@ class SymbolSubstituter {
   // Applies a group of two or more steps to `line`, the result going to
   // result_; false, and result_ left alone, when none of them occurs. A result
   // that would pass `maxBytes` is the growth failure.
-  bool applyGroup(const Group& group, const SjisString& line, std::size_t maxBytes);
+  bool applyGroup(const Group& group, const SjisString& line, std::size_t maxBytes,
+                  std::vector<SubstitutionLog::Edit>* edits);
 
   // Lines up to this size leave their working strings for the next line.
   static constexpr std::size_t kKeptWorkingBytes = 64 * 1024;

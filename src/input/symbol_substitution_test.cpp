@@ -315,5 +315,49 @@ TEST(SubstituteSymbolsTest, ManyPairsMatchTheRepeatFromStartLoop) {
   }
 }
 
+// Bytes of a substituted line found again in the line given: a print text
+// stands for its sequence, the appended space for the end of the line.
+TEST(SubstitutionLogTest, MapsBytesBackToTheLineGiven) {
+  struct Case {
+    std::string line;
+    std::string cells;  // of the result, looked for after the first print symbol
+    std::size_t first;  // where they stood in `line`
+  };
+  const Case cases[] = {
+      {"@A", "@A", 0},          // nothing replaced
+      {"--@A", "@A", 2},        // ～ before
+      {"--*--@A", "@A", 5},     // two replacements of one pair
+      {";7-2*7@A", "@A", 6},    // 《 and 』
+      {"CO2@A", "@A", 3},       // a print text of cells: CO#B
+      {" 33O @A", "@A", 5},     // → with its spaces
+  };
+  SymbolPairTable table;
+  loadBuiltInPairs(table);
+  SymbolSubstituter substituter(table, OutputMode::HiraganaText);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    SjisString line = c.line;
+    SubstitutionLog log;
+    substituter.substitute(line, &log);
+    const std::size_t at = line.rfind(c.cells);
+    ASSERT_NE(at, SjisString::npos) << line;
+    std::vector<SpotNote> notes = {{SpotKind::UnreadSymbol, at, at + c.cells.size()},
+                                   {SpotKind::UnreadSymbol, line.size() - 1, line.size()}};
+    log.mapBack(notes.begin(), notes.end());
+    EXPECT_EQ(notes[0].first, c.first);
+    EXPECT_EQ(notes[0].end, c.first + c.cells.size());
+    EXPECT_EQ(notes[1].first, c.line.size());  // the appended space
+  }
+  // Cells inside a print text stand for the whole sequence it replaced.
+  SjisString line = "CO2";
+  SubstitutionLog log;
+  substituter.substitute(line, &log);
+  ASSERT_EQ(line, "CO#B ");
+  std::vector<SpotNote> notes = {{SpotKind::UnreadSymbol, 2, 3}};
+  log.mapBack(notes.begin(), notes.end());
+  EXPECT_EQ(notes[0].first, 0u);
+  EXPECT_EQ(notes[0].end, 3u);
+}
+
 }  // namespace
 }  // namespace kvt

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "text/byte_writer.h"
+#include "text/spot_notes.h"
 #include "translate/code_tables.h"
 
 namespace kvt {
@@ -162,6 +163,7 @@ class CellLine {
   }
 
   long count() const { return count_; }
+  bool singleBytes() const { return singleBytes_; }
 
   // REQUIRES: 1 <= k <= count(), and k is at most kWindow - 1 behind the
   // furthest character reached so far.
@@ -174,6 +176,13 @@ class CellLine {
 
   // Character k as its byte when it is a single byte, kWide when it is a double-byte
   // character, kLineEnd when k lies past the end.
+  // The byte where character k starts. REQUIRES: as for charAt.
+  std::size_t byteAt(long k) const {
+    if (singleBytes_) return static_cast<std::size_t>(k - 1);
+    reach(k);
+    return starts_[slot(k)];
+  }
+
   int at(long k) const {
     if (k < 1 || k > count_) return kLineEnd;
     if (singleBytes_) return static_cast<unsigned char>(line_[static_cast<std::size_t>(k - 1)]);
@@ -218,8 +227,15 @@ const std::array<unsigned char, 256> kPlainKanaOfCell = [] {
 // Which Greek letters the letter cells stand for after a Greek sign.
 enum class GreekCase : std::uint8_t { None, Capitals, SmallLetters };
 
+// Out of the walk's way: lines seldom have doubtful spots, and the walk's
+// steps stay small enough to be inlined into it.
+[[gnu::cold, gnu::noinline]] void addNote(SpotNotes& notes, SpotKind kind, std::size_t first,
+                                          std::size_t end) {
+  notes.push_back({kind, first, end});
+}
+
 struct TranslatorState {
-  explicit TranslatorState(SjisString& out) : text(out) {}
+  TranslatorState(SjisString& out, SpotNotes* spotNotes) : text(out), notes(spotNotes) {}
 
   TranslatorMode mode = TranslatorMode::KanaMode;
   PrefixCell pendingPrefix = PrefixCell::None;  // waiting for the next cell; KanaMode only
@@ -231,6 +247,25 @@ struct TranslatorState {
   long pos = 1;            // character number of the current character
   long count = 0;          // characters in the line
   ByteWriter text;
+
+  // The doubtful spots, when they are asked for, and the bytes where what may
+  // turn out doubtful began: the pending prefix, the last "(" and "｢" written,
+  // the quotation opened in this line (npos: none).
+  SpotNotes* notes;
+  std::size_t prefixByte = 0;
+  std::size_t parenByte = 0;
+  std::size_t quoteByte = 0;
+  std::size_t foreignQuoteByte = SjisString::npos;
+
+  void note(SpotKind kind, std::size_t first, std::size_t end) {
+    if (notes != nullptr) addNote(*notes, kind, first, end);
+  }
+  // A pending prefix is dropped unread.
+  void dropPrefix() {
+    if (pendingPrefix != PrefixCell::None && notes != nullptr) {
+      addNote(*notes, SpotKind::UnknownPrefixedCell, prefixByte, prefixByte + 1);
+    }
+  }
 };
 
 // Leaves any letter mode for kana reading with nothing pending.
@@ -402,7 +437,12 @@ void letterModeStep(TranslatorState& s, const CellLine& line, int c,
     if (letter >= 'a' && letter <= 'z') letter = static_cast<unsigned char>(letter - 0x20);
     if (s.capitalCount == 1) s.capitalCount = 0;
   }
-  if (letter < 0x80) s.text += static_cast<char>(letter);
+  if (letter < 0x80) {
+    s.text += static_cast<char>(letter);
+  } else {
+    const std::size_t at = line.byteAt(s.pos);
+    s.note(SpotKind::UnreadSymbol, at, at + 1);
+  }
 }
 
 // The symbol cells `-`, `2`, `6`, `7` read with no prefix pending.
@@ -427,11 +467,16 @@ void symbolCell(TranslatorState& s, const CellLine& line, int c) {
   } else if (c == '7') {
     s.text += s.parenOpen ? ')' : '(';
     s.parenOpen = !s.parenOpen;
+    if (s.parenOpen && s.notes != nullptr) s.parenByte = line.byteAt(s.pos);
   } else if (c == '-') {
     s.text += s.quoteOpen ? '\xA3' : '\xA2';  // ｣ ｢
     s.quoteOpen = !s.quoteOpen;
+    if (s.quoteOpen && s.notes != nullptr) s.quoteByte = line.byteAt(s.pos);
+  } else if (s.notes != nullptr) {
+    // `2`, and `6` before any other character, write nothing.
+    const std::size_t at = line.byteAt(s.pos);
+    s.note(SpotKind::UnreadSymbol, at, at + 1);
   }
-  // `2`, and `6` before any other character, write nothing.
 }
 
 // The kana k of a contracted-sound prefix; false when k is not in its list.
@@ -457,17 +502,21 @@ void kanaStep(TranslatorState& s, const CellLine& line, int c) {
       s.capitalCount = 2;
       s.pendingPrefix = PrefixCell::None;
     } else {
+      s.dropPrefix();
       s.pendingPrefix = q;
+      if (s.notes != nullptr) s.prefixByte = line.byteAt(s.pos);
     }
     s.inNumber = false;
     return;
   }
   if (q == PrefixCell::NumberSign) {
+    s.dropPrefix();
     s.pendingPrefix = PrefixCell::None;
     s.inNumber = true;
     return;
   }
   if (q == PrefixCell::ForeignLetter || q == PrefixCell::ForeignQuote) {
+    s.dropPrefix();
     const int next = line.at(s.pos + 1);
     if (c == ';' && (next == ' ' || next == kLineEnd)) {
       s.text += '\xA4';  // ､ (the space after it is used up)
@@ -481,6 +530,9 @@ void kanaStep(TranslatorState& s, const CellLine& line, int c) {
     } else {
       s.mode = q == PrefixCell::ForeignLetter ? TranslatorMode::ForeignWordMode
                                               : TranslatorMode::ForeignQuoteMode;
+      if (q == PrefixCell::ForeignQuote && s.notes != nullptr) {
+        s.foreignQuoteByte = line.byteAt(s.pos);
+      }
       s.capitalCount = 0;
       s.greekCase = GreekCase::None;
     }
@@ -545,9 +597,14 @@ void kanaStep(TranslatorState& s, const CellLine& line, int c) {
       return;  // never pending: taken when they are read
   }
   if (writeContracted(s, prefix, k)) return;
-  if (prefix != PrefixCell::Special && prefix != PrefixCell::VoicedSpecial) return;
   // Not a sound: the question mark or the full stop before a space, `7` or `-`.
-  if (c != ' ' && c != '7' && c != '-') return;
+  if ((prefix != PrefixCell::Special && prefix != PrefixCell::VoicedSpecial) ||
+      (c != ' ' && c != '7' && c != '-')) {
+    if (s.notes != nullptr) {
+      s.note(SpotKind::UnknownPrefixedCell, s.prefixByte, line.byteAt(s.pos) + 1);
+    }
+    return;
+  }
   s.text += prefix == PrefixCell::Special ? '?' : '\xA1';  // ｡
   if (c != ' ') symbolCell(s, line, c);
 }
@@ -561,12 +618,12 @@ SjisString translateBrailleLine(std::string_view line, bool& foreignQuoteCarry,
   return text;
 }
 
-void translateBrailleLine(std::string_view line, bool& foreignQuoteCarry,
-                          std::string_view greekCellOrder, SjisString& text) {
+bool translateBrailleLine(std::string_view line, bool& foreignQuoteCarry,
+                          std::string_view greekCellOrder, SjisString& text, SpotNotes* notes) {
   text.clear();
-  if (line.empty()) return;
+  if (line.empty()) return false;
   const CellLine cells(line);
-  TranslatorState s(text);
+  TranslatorState s(text, notes);
   s.mode = foreignQuoteCarry ? TranslatorMode::ForeignQuoteMode : TranslatorMode::KanaMode;
   s.count = cells.count();
   s.text.reserve(line.size() + line.size() / 2);
@@ -575,6 +632,7 @@ void translateBrailleLine(std::string_view line, bool& foreignQuoteCarry,
     const int byte = cells.at(s.pos);
     if (byte == kWide || !isCell(static_cast<unsigned char>(byte))) {
       if (byte != 0x0C) s.text += cells.charAt(s.pos);
+      s.dropPrefix();
       s.pendingPrefix = PrefixCell::None;
       s.capitalCount = 0;
       s.inNumber = false;
@@ -609,9 +667,15 @@ void translateBrailleLine(std::string_view line, bool& foreignQuoteCarry,
 
   switch (s.mode) {
     case TranslatorMode::KanaMode:
-      if (s.pendingPrefix == PrefixCell::Voiced) s.text += '\xA5';  // ･
-      if (s.pendingPrefix == PrefixCell::Special) s.text += '?';
-      if (s.pendingPrefix == PrefixCell::VoicedSpecial) s.text += '\xA1';  // ｡
+      if (s.pendingPrefix == PrefixCell::Voiced) {
+        s.text += '\xA5';  // ･
+      } else if (s.pendingPrefix == PrefixCell::Special) {
+        s.text += '?';
+      } else if (s.pendingPrefix == PrefixCell::VoicedSpecial) {
+        s.text += '\xA1';  // ｡
+      } else {
+        s.dropPrefix();
+      }
       break;
     case TranslatorMode::ForeignWordMode:
     case TranslatorMode::ForeignQuoteMode:
@@ -619,6 +683,15 @@ void translateBrailleLine(std::string_view line, bool& foreignQuoteCarry,
       break;
   }
   foreignQuoteCarry = s.mode == TranslatorMode::ForeignQuoteMode;
+  if (notes != nullptr) {
+    // Each line pairs its own brackets; a quotation may rightly go on.
+    if (s.parenOpen) s.note(SpotKind::ParenthesisOpen, s.parenByte, s.parenByte + 1);
+    if (s.quoteOpen) s.note(SpotKind::CornerBracketOpen, s.quoteByte, s.quoteByte + 1);
+    if (foreignQuoteCarry && s.foreignQuoteByte != SjisString::npos) {
+      s.note(SpotKind::ForeignQuoteOpened, s.foreignQuoteByte, s.foreignQuoteByte + 1);
+    }
+  }
+  return !cells.singleBytes();
 }
 
 }  // namespace kvt

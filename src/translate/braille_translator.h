@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "text/sjis.h"
+#include "text/spot_notes.h"
 
 namespace kvt {
 
@@ -17,9 +18,16 @@ namespace kvt {
 SjisString translateBrailleLine(std::string_view line, bool& foreignQuoteCarry,
                                 std::string_view greekCellOrder);
 // The same written into `text` (its old contents replaced, its capacity reused).
+// With `notes`, the line's doubtful spots are appended to it, in bytes of
+// `line`: prefixes and cells dropped unread, brackets still open at the end,
+// and a quotation opened in this line that runs past it (ForeignQuoteOpened).
+// Returns whether the line holds a double-byte character (which the walk
+// finds out anyway), so that a caller looking for such characters need not
+// read a line of single bytes again.
 // REQUIRES: text does not hold the bytes of line.
-void translateBrailleLine(std::string_view line, bool& foreignQuoteCarry,
-                          std::string_view greekCellOrder, SjisString& text);
+bool translateBrailleLine(std::string_view line, bool& foreignQuoteCarry,
+                          std::string_view greekCellOrder, SjisString& text,
+                          SpotNotes* notes = nullptr);
 
 }  // namespace kvt
 

@@ -283,6 +283,32 @@ void toFullHiragana(std::string_view text, HalfWidthMode halfWidthMode, SjisStri
   r.finish();
 }
 
+void noteUnheldCharacters(std::string_view text, OutputMode outputMode, SpotNotes& notes) {
+  if (outputMode != OutputMode::HalfKatakana) {
+    // ヵ 0x8395 and ヶ 0x8396: a byte search, then whether the pair is one character.
+    for (std::size_t at = text.find('\x83'); at != std::string_view::npos && at + 1 < text.size();
+         at = text.find('\x83', at + 1)) {
+      const char trail = text[at + 1];
+      if ((trail == '\x95' || trail == '\x96') && isCharStart(text, at)) {
+        notes.push_back({SpotKind::KatakanaKept, at, at + 2});
+        ++at;
+      }
+    }
+    return;
+  }
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t len = charLengthAt(text, at);
+    if (len == 2) {
+      const int code = charCodeAt(text, at);
+      if ((code < kHiraganaRow || code > kHiraganaRowEnd) &&
+          (code < kKatakanaRow || code > kKatakanaRowEnd) && halfWidthByte(code) == 0) {
+        notes.push_back({SpotKind::DoubleByteKept, at, at + len});
+      }
+    }
+    at += len;
+  }
+}
+
 SjisString toFullKatakana(std::string_view text) {
   const SjisString t = toFullWidth(text);
   SjisString out;

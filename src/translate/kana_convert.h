@@ -8,6 +8,7 @@
 
 #include "text/conversion_modes.h"
 #include "text/sjis.h"
+#include "text/spot_notes.h"
 
 namespace kvt {
 
@@ -20,6 +21,13 @@ SjisString toFullKatakana(std::string_view text);
 // REQUIRES: out does not hold the bytes of text.
 void toHalfKatakana(std::string_view text, SjisString& out);
 void toFullHiragana(std::string_view text, HalfWidthMode halfWidthMode, SjisString& out);
+
+// Appends to `notes` the characters of `text` that the output form of
+// `outputMode` cannot hold, in bytes of `text`: ヵ and ヶ, which stay katakana
+// in hiragana (KatakanaKept; ヴ is the sound's own character and is not one of
+// them), and in half-width output every double-byte character that has no
+// half-width form (DoubleByteKept).
+void noteUnheldCharacters(std::string_view text, OutputMode outputMode, SpotNotes& notes);
 
 }  // namespace kvt
 

@@ -21,24 +21,38 @@ SjisString translateLine(std::string_view inputLine, bool& foreignQuoteCarry,
 }
 
 void LineTranslator::translate(std::string_view inputLine, bool& foreignQuoteCarry,
-                               SjisString& outputLine) {
+                               SjisString& outputLine, SpotNotes* notes) {
   if (options_.kanaInput) {
     kana_.assign(inputLine);
+    noteInput(kana_, true, notes);
   } else {
-    translateBrailleLine(inputLine, foreignQuoteCarry, greekCellOrder_, kana_);
+    const bool doubleBytes =
+        translateBrailleLine(inputLine, foreignQuoteCarry, greekCellOrder_, kana_, notes);
+    noteInput(inputLine, doubleBytes, notes);
   }
   finishLine(outputLine);
 }
 
 void LineTranslator::translateTaking(SjisString& inputLine, bool& foreignQuoteCarry,
-                                     SjisString& outputLine) {
+                                     SjisString& outputLine, SpotNotes* notes) {
   if (options_.kanaInput) {
     kana_.swap(inputLine);
+    noteInput(kana_, true, notes);
   } else {
-    translateBrailleLine(inputLine, foreignQuoteCarry, greekCellOrder_, kana_);
+    const bool doubleBytes =
+        translateBrailleLine(inputLine, foreignQuoteCarry, greekCellOrder_, kana_, notes);
+    noteInput(inputLine, doubleBytes, notes);
   }
   clearLineBuffer(inputLine);
   finishLine(outputLine);
+}
+
+// The translation copies every double-byte character of a Braille line as it
+// stands, and the orthography rules and output forms keep their order, so the
+// characters that the output cannot hold are found in the input line.
+void LineTranslator::noteInput(std::string_view inputLine, bool doubleBytes,
+                               SpotNotes* notes) const {
+  if (notes != nullptr && doubleBytes) noteUnheldCharacters(inputLine, options_.outputMode, *notes);
 }
 
 void LineTranslator::finishLine(SjisString& outputLine) {

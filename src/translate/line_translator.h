@@ -9,6 +9,7 @@
 
 #include "text/conversion_modes.h"
 #include "text/sjis.h"
+#include "text/spot_notes.h"
 #include "translate/word_list.h"
 
 namespace kvt {
@@ -42,22 +43,28 @@ class LineTranslator {
       : options_(options), wordList_(wordList), greekCellOrder_(greekCellOrder) {}
 
   // Writes translateLine's result into outputLine (its capacity is reused).
+  // With `notes`, the doubtful spots of the translation (translateBrailleLine)
+  // and the characters that the output form cannot hold (noteUnheldCharacters)
+  // are appended to it, in bytes of inputLine.
   // REQUIRES: outputLine does not hold the bytes of inputLine.
   void translate(std::string_view inputLine, bool& foreignQuoteCarry,
-                 SjisString& outputLine);
+                 SjisString& outputLine, SpotNotes* notes = nullptr);
   // The same for an input line that the caller no longer needs: kana input is
   // taken over without a copy, and a Braille line's memory is given back once it
   // is translated when it is long, so that a long line is not held three times
   // (input, kana and output) while its output is made. inputLine is left empty.
   // REQUIRES: inputLine and outputLine are different strings.
   void translateTaking(SjisString& inputLine, bool& foreignQuoteCarry,
-                       SjisString& outputLine);
+                       SjisString& outputLine, SpotNotes* notes = nullptr);
 
  private:
   // Post-processing and the output form of kana_ into outputLine; then kana_
   // is emptied.
   void finishLine(SjisString& outputLine);
   void makeOutput(SjisString& outputLine);
+  // Notes what the output form cannot hold of the input line, when it has
+  // double-byte characters.
+  void noteInput(std::string_view inputLine, bool doubleBytes, SpotNotes* notes) const;
 
   const TranslationOptions options_;
   const WordList& wordList_;
