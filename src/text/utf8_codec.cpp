@@ -13,6 +13,9 @@ const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
 constexpr std::uint32_t kUndecodable = 0xFF000000;
 constexpr std::size_t kTableSize = 0x10000;
+// The encoder's table, by code: a single byte, or a double-byte character by
+// its serial code.
+constexpr std::size_t kEncoderTableSize = 11536;
 
 // U+FFFD as an encoder table entry.
 constexpr std::uint32_t kReplacementEntry = 0x03000000 | 0xBDBFEF;
@@ -106,7 +109,7 @@ std::size_t utf8SequenceAt(std::string_view s, std::size_t at, char32_t& c) {
 
 Utf8Encoder::Utf8Encoder(Form form)
     : form_(form),
-      table_(new std::uint32_t[kTableSize]()),
+      table_(new std::uint32_t[kEncoderTableSize]()),
       cd_(iconv_open("UTF-8", "CP932")) {
   // Half-width katakana need no look-up.
   for (unsigned b = 0xA1; b <= 0xDF; ++b) {
@@ -114,7 +117,7 @@ Utf8Encoder::Utf8Encoder(Form form)
     encodeUtf8(0xFF61 + (b - 0xA1), bytes);
     table_[b] = entryOf(std::string_view(bytes, 3));
   }
-  if (form_.hiraganaVu) table_[0x8394] = entryOf("\xE3\x82\x94");
+  if (form_.hiraganaVu) table_[serialCodeOf(0x8394)] = entryOf("\xE3\x82\x94");
 }
 
 Utf8Encoder::~Utf8Encoder() {
@@ -154,9 +157,13 @@ std::size_t Utf8Encoder::appendSome(std::string_view sjis, std::string& utf8, bo
       continue;
     }
     if (isLeadByte(b) && end - in >= 2) {
-      const std::size_t index = static_cast<std::size_t>(b) << 8 | static_cast<unsigned char>(in[1]);
-      std::uint32_t entry = table_[index];
-      if (entry == 0) entry = lookUp(index, std::string_view(in, 2));
+      const auto trail = static_cast<unsigned char>(in[1]);
+      std::uint32_t entry = kUndecodable;
+      if (isValidTrail(trail)) {
+        const auto index = static_cast<std::size_t>(serialCodeOf(static_cast<std::uint16_t>(b << 8 | trail)));
+        entry = table_[index];
+        if (entry == 0) entry = lookUp(index, std::string_view(in, 2));
+      }
       if (entry != kUndecodable) {
         put(entry);
         in += 2;

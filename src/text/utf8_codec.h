@@ -45,7 +45,7 @@ class Utf8Encoder {
   std::uint32_t lookUp(std::size_t index, std::string_view bytes);
 
   Form form_;
-  std::unique_ptr<std::uint32_t[]> table_;  // by code: a byte, or lead << 8 | trail
+  std::unique_ptr<std::uint32_t[]> table_;  // by code: a byte, or a serial code
   iconv_t cd_;
 };
 
