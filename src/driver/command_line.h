@@ -34,6 +34,9 @@ struct CommandLine {
   // not take, as the user wrote it; empty when none.
   std::string badOption;
   bool badOptionHasValue = false;  // it is --help or --version with "=value"
+  // --engine=NAME: the kana-kanji engine of switch M, as given.
+  std::string engine;
+  bool engineGiven = false;
 };
 
 // How the arguments are split.
@@ -49,8 +52,9 @@ struct TokenRules {
 // Splits the process arguments (without the program name). Each argument is one
 // token, trimmed of white space and skipped when empty. Then:
 //  - "--" ends the switches: every later token is a file argument;
-//  - a token beginning with "--" is a long option (--help, --version, and
-//    --utf8, which is switch U);
+//  - a token beginning with "--" is a long option (--help, --version,
+//    --utf8, which is switch U, --kanji, which is switch M, and
+//    --engine=NAME);
 //  - "-" alone is a file argument (standard input or output);
 //  - a token beginning with "/" is a switch group when it holds only "/" and
 //    switch letters and names no existing path, else a file argument;
