@@ -19,7 +19,8 @@ int codeAt(std::string_view s, std::size_t at, std::size_t length) {
   return static_cast<unsigned char>(s[at]) << 8 | static_cast<unsigned char>(s[at + 1]);
 }
 
-bool isHiragana(int code) { return code >= 0x829F && code <= 0x82F1; }
+// Hiragana, and ヴ, which stands for ゔ in hiragana text.
+bool isHiragana(int code) { return (code >= 0x829F && code <= 0x82F1) || code == 0x8394; }
 bool isSentenceEnd(int code) { return code == 0x8142 || code == 0x8148 || code == 0x8149; }
 constexpr int kLongVowel = 0x815B;     // ー
 constexpr int kComma = 0x8141;         // 、
