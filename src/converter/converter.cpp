@@ -624,9 +624,18 @@ std::string Converter::translateLine(std::string_view line) {
       SjisString decoded;
       decodeKanaLine(*s.lineDecoder, s.scratch, 0, "", decoded);
     }
+    // A line indented by less than a heading is a paragraph of its own.
+    const bool paragraph = indentation(s.scratch) < 4;
     s.lineWork.prepare(s.scratch, false);
     s.lineWork.translate(s.scratch, s.lineCarry, s.translation);
     s.lineWork.finishJoined(s.translation);
+    if (s.options.kanji) {
+      KanjiLayout layout([&s](const KanaKanjiError* failed) -> KanaKanjiEngine* {
+                           return failed == nullptr ? s.engine.get() : nullptr;
+                         },
+                         [](KanjiLayout::Trouble, std::string_view, std::string_view) {});
+      layout.layOut(s.translation, paragraph);
+    }
     if (!s.encodesOutput()) return std::string(s.translation);
     if (!s.lineEncoder) s.lineEncoder.emplace(s.encoderForm());
     std::string utf8;
