@@ -560,6 +560,8 @@ void DocumentRun::progress(const LineSpan& span) {
 KanaKanjiEngine* DocumentRun::engineFor(const KanaKanjiError* failed) {
   if (state_.replacement) return state_.replacement.get();
   if (failed == nullptr) return state_.engine.get();
+  // An interrupt may have ended the helper too: the run is stopping anyway.
+  if (state_.cancelled()) return nullptr;
   if (state_.engine == nullptr || state_.engine->name() != "Mozc") return nullptr;
   try {
     state_.replacement = makeKkcEngine();
@@ -574,7 +576,7 @@ KanaKanjiEngine* DocumentRun::engineFor(const KanaKanjiError* failed) {
 void DocumentRun::report(KanjiLayout::Trouble trouble, std::string_view detail,
                          std::string_view engine) {
   const bool failed = trouble == KanjiLayout::Trouble::EngineFailed;
-  if (failed && !failureNoticed_) {
+  if (failed && !failureNoticed_ && !state_.cancelled()) {
     failureNoticed_ = true;
     notice(std::string(engine) + " failed (" + std::string(detail) +
            "); such sentences are written in kana");
