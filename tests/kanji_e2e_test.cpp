@@ -63,6 +63,11 @@ TEST(KanjiE2eTest, LibkkcToUtf8AndShiftJis) {
     EXPECT_NE(r.err.find("kvt: Mozc cannot be used (the Mozc server does not run as root)"),
               std::string::npos)
         << r.err;
+    // Named, Mozc must start: a failure before the output is made.
+    r = test::runProgram(KVT_EXE, {"-M", "--engine=mozc", "in.brf", "out.txt"}, dir.path());
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err, "\aエラーが発生しました\nkvt: Mozc: the Mozc server does not run as root\n");
+    EXPECT_FALSE(dir.exists("out.txt"));
   }
   // Nothing of the run's own is left.
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.TXT", "in.brf"}));
