@@ -142,6 +142,39 @@ TEST(KanjiLayoutTest, ConverterWithAnEngine) {
                                   "fake failed (it cannot); such sentences are written in kana"});
 }
 
+// Stands for a Mozc whose server stops answering.
+class SilentMozc final : public KanaKanjiEngine {
+ public:
+  std::string_view name() const override { return "Mozc"; }
+  std::string convert(std::string_view) override {
+    throw KanaKanjiError("Mozc", "the Mozc server did not answer within 5000 ms");
+  }
+};
+
+TEST(KanjiLayoutTest, LibkkcTakesOverFromMozc) {
+  setEngineFactory([](std::string_view, const std::string&) {
+    return EngineChoice{std::make_unique<SilentMozc>(), ""};
+  });
+  Options options;
+  options.output = Options::Output::HiraganaText;
+  options.kanji = true;
+  Converter converter(options, Tables());
+  setEngineFactory({});
+  Recorder recorder;
+  converter.setObserver(&recorder);
+  // これは弱い依存を宣言します。 twice, as two paragraphs.
+  MemorySource in("  [G' >'B B\"W09 ]0\"$0 \\Z?4\r\n  [G' >'B B\"W09 ]0\"$0 \\Z?4\r\n");
+  MemorySink out;
+  converter.convert(in, out);
+  const std::string print = sjis("\u3000これは弱い依存を宣言します。\r\n");
+  EXPECT_EQ(out.text, print + print);
+  EXPECT_EQ(converter.engineName(), "libkkc");
+  EXPECT_EQ(recorder.spots.size(), 0u);
+  EXPECT_EQ(recorder.notices,
+            std::vector<std::string>{"Mozc failed (the Mozc server did not answer within 5000 "
+                                     "ms); converting the rest with libkkc"});
+}
+
 TEST(KanjiLayoutTest, RefusedOptions) {
   Options options;
   options.kanji = true;  // the batch-input document
