@@ -137,8 +137,11 @@ using Paths = std::vector<std::filesystem::path>;
 class Converter {
  public:
   Converter(const std::string& input, const std::string& output, const std::string& halfWidth,
-            bool direct, bool cutSpaces, const Paths& symbolPairs, const Paths& wordLists) {
+            bool direct, bool cutSpaces, const Paths& symbolPairs, const Paths& wordLists,
+            bool kanji, const std::string& engine) {
     options_.input = inputKind(input);
+    options_.kanji = kanji;
+    options_.engine = engine;
     options_.output = outputKind(output);
     options_.halfWidth = halfWidthKind(halfWidth);
     options_.directConversion = direct;
@@ -195,7 +198,9 @@ class Converter {
 #define KVT_OPTION_ARGS                                                                       \
   py::kw_only(), py::arg("input") = "nabcc", py::arg("output") = "hiragana",                  \
       py::arg("half_width") = "none", py::arg("direct") = false, py::arg("cut_spaces") = false, \
-      py::arg("symbol_pairs") = Paths{}, py::arg("word_lists") = Paths {}
+      py::arg("symbol_pairs") = Paths{}, py::arg("word_lists") = Paths{},                      \
+      py::arg("kanji") = false, py::arg("engine") = ""
+
 
 }  // namespace
 
@@ -228,7 +233,7 @@ PYBIND11_MODULE(kvt, m) {
   py::class_<Converter>(m, "Converter",
                         "A conversion's switches and tables; one thread at a time.")
       .def(py::init<const std::string&, const std::string&, const std::string&, bool, bool,
-                    const Paths&, const Paths&>(),
+                    const Paths&, const Paths&, bool, const std::string&>(),
            KVT_OPTION_ARGS)
       .def("translate_line", &Converter::translateLine, py::arg("line"),
            "One line's print text; an open foreign-language quotation carries on to the next.")
@@ -241,8 +246,9 @@ PYBIND11_MODULE(kvt, m) {
       "translate_line",
       [](const std::string& line, const std::string& input, const std::string& output,
          const std::string& halfWidth, bool direct, bool cutSpaces, const Paths& symbolPairs,
-         const Paths& wordLists) {
-        return Converter(input, output, halfWidth, direct, cutSpaces, symbolPairs, wordLists)
+         const Paths& wordLists, bool kanji, const std::string& engine) {
+        return Converter(input, output, halfWidth, direct, cutSpaces, symbolPairs, wordLists,
+                         kanji, engine)
             .translateLine(line);
       },
       py::arg("line"), KVT_OPTION_ARGS, "One line of Braille in print.");
@@ -250,8 +256,10 @@ PYBIND11_MODULE(kvt, m) {
       "convert_file",
       [](const std::filesystem::path& source, const std::filesystem::path& target,
          const std::string& input, const std::string& output, const std::string& halfWidth,
-         bool direct, bool cutSpaces, const Paths& symbolPairs, const Paths& wordLists) {
-        return Converter(input, output, halfWidth, direct, cutSpaces, symbolPairs, wordLists)
+         bool direct, bool cutSpaces, const Paths& symbolPairs, const Paths& wordLists,
+         bool kanji, const std::string& engine) {
+        return Converter(input, output, halfWidth, direct, cutSpaces, symbolPairs, wordLists,
+                         kanji, engine)
             .convertFile(source, target, std::nullopt);
       },
       py::arg("source"), py::arg("target"), KVT_OPTION_ARGS,

@@ -17,6 +17,14 @@ class ModuleTest(unittest.TestCase):
         with self.assertRaises(ValueError):
             kvt.translate_line("[0LRU", output="batch-input")
 
+    def test_kanji_kana_print(self):
+        # A paragraph with libkkc: これは弱い依存を宣言します。
+        self.assertEqual(
+            kvt.translate_line("  [G' >'B B\"W09 ]0\"$0 \\Z?4", kanji=True, engine="kkc"),
+            "\u3000これは弱い依存を宣言します。")
+        with self.assertRaises(kvt.Error):
+            kvt.translate_line("[0LRU", kanji=True, engine="atok")
+
     def test_converts_a_file(self):
         with tempfile.TemporaryDirectory() as work:
             source = os.path.join(work, "hello.brf")

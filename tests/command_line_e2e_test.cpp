@@ -111,8 +111,8 @@ const RunCase kRunCases[] = {
      {}},
     {"an unknown long option", {{"in.brf", kCells}}, {"--output=x.txt", "in.brf"}, "", 1, "",
      "\aオプションが不適切です\nkvt: --output=x.txt: 知らないオプションです\n", {}},
-    {"a later issue's option", {{"in.brf", kCells}}, {"-T", "--kanji", "in.brf"}, "", 1, "",
-     "\aオプションが不適切です\nkvt: --kanji: 知らないオプションです\n", {}},
+    {"a long option that takes no value", {{"in.brf", kCells}}, {"-T", "--kanji=1", "in.brf"}, "",
+     1, "", "\aオプションが不適切です\nkvt: --kanji=1: このオプションは値をとりません\n", {}},
     // UTF-8 text (switch U): hiragana text unless a switch or the name says otherwise.
     {"UTF-8 text", {{"in.brf", kCells}}, {"--utf8", "in.brf"}, "", 0, kDone, "",
      {{"in.TXT", "こんにちは\n"}}},

@@ -24,11 +24,14 @@ command -v taskset >/dev/null 2>&1 && one_core=(taskset -c 0)
 
 grep -v '^#' "$here/sentences.tsv" | cut -f2 >"$work/standard.txt"
 grep -v '^#' "$here/sentences.tsv" | cut -f4 | sed 's/$/\r/' >"$work/braille.brf"
+# The same Braille with each sentence a paragraph of its own (indented by two
+# cells), for kvt -M, which joins the lines of a paragraph.
+sed 's/^/  /' "$work/braille.brf" >"$work/paragraphs.brf"
 "$build/kvt" -T - - <"$work/braille.brf" 2>"$work/kvt.log" | iconv -f CP932 -t UTF-8 | tr -d '\r' \
   | sed 's/[ 　]//g' >"$work/kvt.txt"
 chmod 755 "$work"
-cp "$build/bench/kvt_kanji_bench" "$work/"
-chmod 644 "$work"/*.txt
+cp "$build/bench/kvt_kanji_bench" "$build/kvt" "$work/"
+chmod 644 "$work"/*.txt "$work"/*.brf
 as_user=()
 if [ "$(id -u)" = 0 ]; then
   mkdir -m 700 "$work/home" && mkdir -m 700 "$work/home/.config"
@@ -46,10 +49,28 @@ run() {
   python3 "$here/score.py" "$work/$1-$2.out"
 }
 
+# kvt_m ENGINE: kvt -MU on the Braille, one sentence a line, scored; the time
+# of the whole run and of a run of the first sentence alone (start and first line).
+head -1 "$work/paragraphs.brf" >"$work/first.brf"
+chmod 644 "$work/first.brf"
+kvt_m() {
+  local user=() dir="$work"
+  if [ "$1" = mozc ] && [ ${#as_user[@]} -gt 0 ]; then user=("${as_user[@]}"); dir="$work/home"; fi
+  local TIMEFORMAT="kvt -M: %R s in all"
+  time (cd "$dir" && "${user[@]}" "${one_core[@]}" "$work/kvt" -MU --engine="$1" \
+    "$work/paragraphs.brf" - >"$work/kvt-m-$1.out" 2>/dev/null)
+  python3 "$here/score.py" "$work/kvt-m-$1.out"
+  TIMEFORMAT="kvt -M on the first sentence alone: %R s"
+  time (cd "$dir" && "${user[@]}" "${one_core[@]}" "$work/kvt" -MU --engine="$1" \
+    "$work/first.brf" - >/dev/null 2>&1)
+}
+
 for engine in ${ENGINES:-kkc mozc}; do
   echo "== $engine on the standard kana"
   run "$engine" standard
   echo "== kvt -T on the Braille, as hiragana without spaces, into $engine"
   run "$engine" kvt
+  echo "== kvt -MU --engine=$engine on the Braille"
+  kvt_m "$engine"
 done
 if [ -n "${KEEP:-}" ]; then cp "$work"/*.txt "$work"/*.out "$KEEP"/; fi

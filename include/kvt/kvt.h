@@ -113,6 +113,20 @@ struct Options {
   // The batch-input document has no UTF-8 form: the Converter refuses it
   // (Error, General). translateLine then takes and gives UTF-8 too.
   bool utf8 = false;
+  // Switch M: kanji-kana print, as hiragana text (Output::HiraganaText) of
+  // translated input laid out as modern print and converted sentence by
+  // sentence by a kana-kanji engine. Paragraphs are always joined, and
+  // cutSpaces and halfWidth have no effect. Any other output, or print input,
+  // is refused (Error, General). The engine starts with the Converter.
+  bool kanji = false;
+  // The engine: "mozc", "kkc", or empty for Mozc when it can run here and
+  // libkkc otherwise (Converter::engineNotice says why). A named engine that
+  // cannot start, or an unknown name, makes the Converter throw Error
+  // (General) naming the engine.
+  std::string engine;
+  // Where the Mozc engine makes its private home for the Converter's life;
+  // empty: $TMPDIR, else /tmp.
+  std::string engineDirectory;
 };
 
 // The symbol pairs and the katakana word list. A new Tables holds the
@@ -296,6 +310,11 @@ struct DoubtfulSpot {
     ForeignQuoteOpen,     // a foreign-language quotation still open at the end of the document
     KatakanaKept,         // a character with no hiragana (ヵ, ヶ) in hiragana output
     DoubleByteKept,       // a double-byte character in half-width output
+    // Kanji-kana print: a sentence written in its kana because the engine's
+    // print holds a character that the output has not, or the engine failed
+    // on it. inputLine is the first line of its paragraph.
+    KanjiNotInOutput,
+    EngineFailed,
   };
   std::uint64_t inputLine = 0;  // from 1
   std::size_t firstByte = 0;    // the cells concerned: [firstByte, endByte) of the line
@@ -318,6 +337,9 @@ class Observer {
   // open quotation at the end); those found before a failure or a cancel
   // have all been told when convert throws.
   virtual void doubtfulSpot(const DoubtfulSpot& spot) { (void)spot; }
+  // A one-line notice for the user (UTF-8), at most once for each kind: the
+  // kana-kanji engine failing on sentences, or giving way to another.
+  virtual void notice(std::string_view text) { (void)text; }
   // Output line `outputLine` (from 1) was made of the input lines
   // firstInputLine to lastInputLine (more than one when lines were joined).
   virtual void lineWritten(std::uint64_t outputLine, std::uint64_t firstInputLine,
@@ -371,6 +393,11 @@ class Converter {
   // proved long; 0 keeps every line on the calling thread. The output does
   // not depend on it. By default, what the machine offers.
   void setWorkerThreads(int workers);
+  // Kanji-kana print: why the engine is not the preferred one (UTF-8, one
+  // line), empty when it is or was named.
+  const std::string& engineNotice() const;
+  // The name of the engine in use ("Mozc", "libkkc"); empty without kanji.
+  std::string engineName() const;
 
   struct State;
 

@@ -3,13 +3,16 @@
 // line sink.
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <span>
 #include <utility>
 #include <vector>
 
+#include "converter/kanji_layout.h"
 #include "converter/line_pipeline.h"
 #include "converter/line_work.h"
 #include "converter/paragraphs.h"
@@ -195,6 +198,30 @@ void cutUtf8Spaces(std::string& line) {
   line.swap(kept);
 }
 
+std::mutex& engineFactoryMutex() {
+  static std::mutex m;
+  return m;
+}
+EngineFactory& engineFactory() {
+  static EngineFactory factory;
+  return factory;
+}
+
+EngineChoice startEngine(const Options& options) {
+  std::string directory = options.engineDirectory;
+  if (directory.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    directory = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  }
+  EngineFactory factory;
+  {
+    std::lock_guard lock(engineFactoryMutex());
+    factory = engineFactory();
+  }
+  if (factory) return factory(options.engine, directory);
+  return chooseEngine(options.engine, directory);
+}
+
 ConversionSettings settingsOf(const Options& options) {
   ConversionSettings settings;
   settings.foldCase = options.input == Options::Input::Nabcc;
@@ -204,10 +231,21 @@ ConversionSettings settingsOf(const Options& options) {
   settings.directConversion = options.directConversion;
   settings.cutSpaces = options.cutSpaces;
   settings.joinLines = options.joinParagraphs;
+  if (options.kanji) {
+    // Kanji-kana print has a layout of its own.
+    settings.joinLines = true;
+    settings.cutSpaces = false;
+    settings.halfWidthMode = HalfWidthMode::None;
+  }
   return settings;
 }
 
 }  // namespace
+
+void setEngineFactory(EngineFactory factory) {
+  std::lock_guard lock(engineFactoryMutex());
+  engineFactory() = std::move(factory);
+}
 
 struct Converter::State {
   State(const Options& opts, const Tables::Data& tables)
@@ -217,7 +255,13 @@ struct Converter::State {
         words(tables.words),
         // Half-width katakana output has no Greek letters.
         greekCellOrder(settings.outputMode == OutputMode::HalfKatakana ? "" : kGreekCellOrder),
-        lineWork(settings, pairs, words, greekCellOrder) {}
+        lineWork(settings, pairs, words, greekCellOrder) {
+    if (options.kanji) {
+      EngineChoice choice = startEngine(options);
+      engine = std::move(choice.engine);
+      engineNotice = std::move(choice.note);
+    }
+  }
 
   bool cancelled() const { return cancel != nullptr && cancel->load(std::memory_order_relaxed); }
   void checkCancel() const {
@@ -227,6 +271,12 @@ struct Converter::State {
     if (options.utf8 && options.output == Options::Output::Ichitaro) {
       throw Error(Error::Code::General, "the batch-input document has no UTF-8 form");
     }
+    if (options.kanji && options.output != Options::Output::HiraganaText) {
+      throw Error(Error::Code::General, "kanji-kana print is hiragana text");
+    }
+    if (options.kanji && options.input == Options::Input::Print) {
+      throw Error(Error::Code::General, "kanji-kana print needs translated input");
+    }
     return options;
   }
   bool translated() const { return options.input != Options::Input::Print; }
@@ -235,7 +285,8 @@ struct Converter::State {
   bool decodesInput() const { return options.utf8 && options.input == Options::Input::Kana; }
   bool encodesOutput() const { return options.utf8 && translated(); }
   Utf8Encoder::Form encoderForm() const {
-    return {.hiraganaVu = settings.outputMode == OutputMode::HiraganaText,
+    // Kanji-kana print writes the katakana ヴ of loanwords.
+    return {.hiraganaVu = settings.outputMode == OutputMode::HiraganaText && !options.kanji,
             .dropCarriageReturns = true};
   }
   // A copied line: only ruled lines are emptied (a test of single bytes, the
@@ -264,6 +315,10 @@ struct Converter::State {
   Observer* observer = nullptr;
   const std::atomic<bool>* cancel = nullptr;
   int workers = workerThreadsForThisMachine();
+  // Kanji-kana print: the engine, and libkkc once it has taken Mozc's place.
+  std::unique_ptr<KanaKanjiEngine> engine;
+  std::unique_ptr<KanaKanjiEngine> replacement;
+  std::string engineNotice;
 };
 
 namespace {
@@ -277,8 +332,18 @@ class DocumentRun {
       paragraphs_.emplace(state_.settings.outputMode,
                           [this](SjisString& line, bool empty, const LineSpan& span) {
                             state_.lineWork.finishJoined(line);
-                            if (keep(empty, span)) write(line, span);
+                            if (!keep(empty, span)) return;
+                            if (kanji_) {
+                              spotSpan_ = span;
+                              kanji_->layOut(line, span.takesContinuation);
+                            }
+                            write(line, span);
                           });
+    }
+    if (state_.options.kanji) {
+      kanji_.emplace([this](const KanaKanjiError* failed) { return engineFor(failed); },
+                     [this](KanjiLayout::Trouble trouble, std::string_view detail,
+                            std::string_view engine) { report(trouble, detail, engine); });
     }
   }
 
@@ -301,6 +366,9 @@ class DocumentRun {
   void write(SjisString& line, const LineSpan& span);
   void progress(const LineSpan& span);
   void finish();
+  KanaKanjiEngine* engineFor(const KanaKanjiError* failed);
+  void report(KanjiLayout::Trouble trouble, std::string_view detail, std::string_view engine);
+  void notice(const std::string& text);
 
   Converter::State& state_;
   LineSource& source_;
@@ -330,6 +398,9 @@ class DocumentRun {
   Summary summary_;
   AttributeRunList runList_;
   std::optional<ParagraphJoiner> paragraphs_;  // switch L
+  std::optional<KanjiLayout> kanji_;           // switch M
+  LineSpan spotSpan_;                          // of the paragraph being converted
+  bool failureNoticed_ = false;
   bool writeFailed_ = false;
   const char* pendingStart_ = nullptr;
   std::size_t pendingSize_ = 0;
@@ -608,6 +679,46 @@ void DocumentRun::progress(const LineSpan& span) {
   }
 }
 
+// The engine in use; after a failure of Mozc, libkkc for the rest of the run
+// (Mozc's stream is out of step after a lost answer), else none.
+KanaKanjiEngine* DocumentRun::engineFor(const KanaKanjiError* failed) {
+  if (state_.replacement) return state_.replacement.get();
+  if (failed == nullptr) return state_.engine.get();
+  // An interrupt may have ended the helper too: the run is stopping anyway.
+  if (state_.cancelled()) return nullptr;
+  if (state_.engine == nullptr || state_.engine->name() != "Mozc") return nullptr;
+  try {
+    state_.replacement = makeKkcEngine();
+  } catch (const KanaKanjiError&) {
+    return nullptr;
+  }
+  notice("Mozc failed (" + failed->reason() + "); converting the rest with libkkc");
+  state_.engine.reset();  // its server is stopped now
+  return state_.replacement.get();
+}
+
+void DocumentRun::report(KanjiLayout::Trouble trouble, std::string_view detail,
+                         std::string_view engine) {
+  const bool failed = trouble == KanjiLayout::Trouble::EngineFailed;
+  if (failed && !failureNoticed_ && !state_.cancelled()) {
+    failureNoticed_ = true;
+    notice(std::string(engine) + " failed (" + std::string(detail) +
+           "); such sentences are written in kana");
+  }
+  if (observer_ == nullptr) return;
+  DoubtfulSpot spot;
+  spot.inputLine = spotSpan_.firstLine;
+  spot.kind = failed ? DoubtfulSpot::Kind::EngineFailed : DoubtfulSpot::Kind::KanjiNotInOutput;
+  spot.action = failed ? "a sentence written in kana: " + std::string(engine) + " failed"
+                       : "a sentence written in kana: its print holds " + std::string(detail) +
+                             ", which the output has not";
+  observer_->doubtfulSpot(spot);
+}
+
+void DocumentRun::notice(const std::string& text) {
+  if (observer_ != nullptr) observer_->notice(text);
+}
+
 void DocumentRun::finish() {
   state_.checkCancel();
   if (observer_ != nullptr && carry_ && openQuote_) observer_->doubtfulSpot(*openQuote_);
@@ -623,7 +734,7 @@ void DocumentRun::finish() {
 }  // namespace
 
 Converter::Converter(const Options& options, const Tables& tables)
-    : state_(std::make_unique<State>(options, *tables.data_)) {}
+    : state_(asPublicErrors([&] { return std::make_unique<State>(options, *tables.data_); })) {}
 
 Converter::~Converter() = default;
 
@@ -640,9 +751,18 @@ std::string Converter::translateLine(std::string_view line) {
       SjisString decoded;
       decodeKanaLine(*s.lineDecoder, s.scratch, 0, "", decoded);
     }
+    // A line indented by less than a heading is a paragraph of its own.
+    const bool paragraph = indentation(s.scratch) < 4;
     s.lineWork.prepare(s.scratch, false);
     s.lineWork.translate(s.scratch, s.lineCarry, s.translation);
     s.lineWork.finishJoined(s.translation);
+    if (s.options.kanji) {
+      KanjiLayout layout([&s](const KanaKanjiError* failed) -> KanaKanjiEngine* {
+                           return failed == nullptr ? s.engine.get() : nullptr;
+                         },
+                         [](KanjiLayout::Trouble, std::string_view, std::string_view) {});
+      layout.layOut(s.translation, paragraph);
+    }
     if (!s.encodesOutput()) return std::string(s.translation);
     if (!s.lineEncoder) s.lineEncoder.emplace(s.encoderForm());
     std::string utf8;
@@ -663,5 +783,11 @@ Summary Converter::convert(LineSource& source, LineSink& sink) {
 void Converter::setObserver(Observer* observer) { state_->observer = observer; }
 void Converter::setCancelFlag(const std::atomic<bool>* cancel) { state_->cancel = cancel; }
 void Converter::setWorkerThreads(int workers) { state_->workers = workers < 0 ? 0 : workers; }
+const std::string& Converter::engineNotice() const { return state_->engineNotice; }
+std::string Converter::engineName() const {
+  const KanaKanjiEngine* engine =
+      state_->replacement ? state_->replacement.get() : state_->engine.get();
+  return engine != nullptr ? std::string(engine->name()) : std::string();
+}
 
 }  // namespace kvt

@@ -32,7 +32,7 @@ std::string trimUtf8(std::string_view s) {
 }
 
 // The documented letters, then kvt's own.
-constexpr std::string_view kSwitchLetters = "BNZSJTKDLPCAHU";
+constexpr std::string_view kSwitchLetters = "BNZSJTKDLPCAHUM";
 
 bool holdsOnly(std::string_view token, std::string_view separators) {
   for (char c : token) {
@@ -63,6 +63,15 @@ void takeLongOption(const std::string& token, CommandLine& result, std::string& 
     result.noReport = true;
     return;
   }
+  if (option == token && option == "--kanji") {
+    switches += "/M";
+    return;
+  }
+  if (option == "--engine" && option != token) {
+    result.engine = token.substr(option.size() + 1);
+    result.engineGiven = true;
+    return;
+  }
   LongOptionRequest request = LongOptionRequest::None;
   if (option == token && option == "--help") request = LongOptionRequest::Help;
   if (option == token && option == "--version") request = LongOptionRequest::Version;
@@ -70,7 +79,8 @@ void takeLongOption(const std::string& token, CommandLine& result, std::string& 
     if (result.badOption.empty()) {
       result.badOption = token;
       result.badOptionHasValue = option == "--help" || option == "--version" ||
-                                 option == "--utf8" || option == "--no-report";
+                                 option == "--utf8" || option == "--no-report" ||
+                                 option == "--kanji";
     }
   } else if (result.request == LongOptionRequest::None) {
     result.request = request;
@@ -126,7 +136,10 @@ void applySwitches(std::string_view switchText, Switches& settings) {
     settings.batchInputSwitch = true;
   }
   if (contains(switchText, 'T')) settings.outputMode = OutputMode::HiraganaText;
-  if (contains(switchText, 'K')) settings.outputMode = OutputMode::HalfKatakana;
+  if (contains(switchText, 'K')) {
+    settings.outputMode = OutputMode::HalfKatakana;
+    settings.halfKatakanaSwitch = true;
+  }
   if (contains(switchText, 'D')) settings.directConversion = true;
   if (contains(switchText, 'L')) settings.joinLines = true;
   if (contains(switchText, 'P')) settings.screenEcho = true;
@@ -135,6 +148,7 @@ void applySwitches(std::string_view switchText, Switches& settings) {
   if (contains(switchText, 'H')) settings.halfWidthMode = HalfWidthMode::DigitsOnly;
   // kvt's own.
   if (contains(switchText, 'U')) settings.utf8 = true;
+  if (contains(switchText, 'M')) settings.kanji = true;
 }
 
 }  // namespace kvt

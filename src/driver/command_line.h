@@ -36,6 +36,9 @@ struct CommandLine {
   bool badOptionHasValue = false;  // it is --help, --version or --no-report with "=value"
   // --no-report: the doubtful spots are not reported on standard error.
   bool noReport = false;
+  // --engine=NAME: the kana-kanji engine of switch M, as given.
+  std::string engine;
+  bool engineGiven = false;
 };
 
 // How the arguments are split.
@@ -52,7 +55,8 @@ struct TokenRules {
 // token, trimmed of white space and skipped when empty. Then:
 //  - "--" ends the switches: every later token is a file argument;
 //  - a token beginning with "--" is a long option (--help, --version,
-//    --utf8, which is switch U, and --no-report);
+//    --utf8, which is switch U, --kanji, which is switch M, --engine=NAME
+//    and --no-report);
 //  - "-" alone is a file argument (standard input or output);
 //  - a token beginning with "/" is a switch group when it holds only "/" and
 //    switch letters and names no existing path, else a file argument;

@@ -141,7 +141,8 @@ TEST(CommandLineTest, LongOptions) {
       {{"--help"}, LongOptionRequest::Help, "", false},
       {{"x", "--version", "--help"}, LongOptionRequest::Version, "", false},
       {{"--output=x.txt", "in.brf"}, LongOptionRequest::None, "--output=x.txt", false},
-      {{"--kanji", "--bogus"}, LongOptionRequest::None, "--kanji", false},
+      {{"--kanjii", "--bogus"}, LongOptionRequest::None, "--kanjii", false},
+      {{"--kanji=yes"}, LongOptionRequest::None, "--kanji=yes", true},
       {{"--utf8=yes"}, LongOptionRequest::None, "--utf8=yes", true},
       {{"--help=1"}, LongOptionRequest::None, "--help=1", true},
       {{"--", "--help"}, LongOptionRequest::None, "", false},
@@ -154,6 +155,12 @@ TEST(CommandLineTest, LongOptions) {
     EXPECT_EQ(line.badOptionHasValue, c.badOptionHasValue);
     EXPECT_EQ(line.switchText, "/");
   }
+  // Switch M and its engine.
+  const CommandLine kanji = parseCommandTail({"--kanji", "--engine=kkc", "in.brf"}, rules());
+  EXPECT_EQ(kanji.switchText, "/M/");
+  EXPECT_TRUE(kanji.engineGiven);
+  EXPECT_EQ(kanji.engine, "kkc");
+  EXPECT_EQ(kanji.badOption, "");
 }
 
 TEST(CommandLineTest, SwitchTextIsUpperCasedWithSeparators) {

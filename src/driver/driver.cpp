@@ -31,6 +31,7 @@
 #include "driver/temp_directory.h"
 #include "kvt/kvt.h"
 #include "text/kvt_error.h"
+#include "text/utf8_codec.h"
 
 namespace kvt {
 
@@ -98,8 +99,23 @@ Options optionsOf(const Switches& settings, bool preConverted) {
   options.cutSpaces = settings.cutSpaces;
   options.joinParagraphs = settings.joinLines;
   options.utf8 = settings.utf8;
+  options.kanji = settings.kanji;
   return options;
 }
+
+// Tells the user, on standard error, what the converter's notices say.
+class NoticeObserver : public Observer {
+ public:
+  explicit NoticeObserver(Console& console) : console_(console) {}
+  void notice(std::string_view text) override { show(text); }
+  void show(std::string_view text) {
+    console_.failure(decoder_.decodeShowing("kvt: " + std::string(text)), false);
+  }
+
+ private:
+  Console& console_;
+  Utf8Decoder decoder_;
+};
 
 // The document's files, and the echo of every written line (switch P).
 class EchoingFileSink : public FileSink {
@@ -146,7 +162,8 @@ class Run {
   int refuseStreams();
   void takeStandardInput();
   void refuseOutputOverInput(const std::string& readFile, bool standardInput) const;
-  void convert();
+  // False when the kana-kanji engine could not start, which it has reported.
+  bool convert();
   void finish();
   // The doubtful spots found so far, once, after the conversion's messages.
   void report();
@@ -165,6 +182,7 @@ class Run {
   TemporaryDirectory temporaryDirectory_;
   std::function<void()> onInterrupt_ = [] { checkAbort(); };
   StandardInputHead inputHead_;  // what was read of standard input to look at it
+  std::string engine_;           // --engine=NAME
   bool converting_ = false;      // the input is being read
   bool reportSpots_ = true;      // not with --no-report
   std::optional<SpotReport> spotReport_;
@@ -240,6 +258,19 @@ int Run::startAndConvert(const std::vector<std::string>& args) {
     console_.message(kMsgVersion);
     return kExitDone;
   }
+  if (commandLine.engineGiven) {
+    if (!settings_.kanji) return refuse(kMsgBadOption, "--engine", kCauseEngineNeedsKanji);
+    if (commandLine.engine != "mozc" && commandLine.engine != "kkc") {
+      return refuse(kMsgBadOption, "--engine=" + commandLine.engine, kCauseUnknownEngine);
+    }
+    engine_ = commandLine.engine;
+  }
+  if (settings_.kanji && settings_.inputKind == InputKind::Print) {
+    return refuse(kMsgBadOption, "-M", kCauseKanjiNotFromPrint);
+  }
+  if (settings_.kanji && (settings_.batchInputSwitch || settings_.halfKatakanaSwitch)) {
+    return refuse(kMsgBadOption, "-M", kCauseKanjiNeedsText);
+  }
   if (commandLine.tooManyParameters) {
     console_.failure(kMsgTooMany, true);
     return kExitFailure;
@@ -256,6 +287,10 @@ int Run::startAndConvert(const std::vector<std::string>& args) {
   state_.outputTarget =
       outputTargetFor(state_.userInputFileName, state_.outputBaseName, isDeviceOutputName);
   deriveFileNames(state_, settings_);
+  if (settings_.kanji && settings_.outputMode != OutputMode::HiraganaText) {
+    // The output's name chose the batch-input document or half-width katakana.
+    return refuse(kMsgBadOption, "-M", kCauseKanjiNeedsText);
+  }
   if (settings_.utf8 && settings_.outputMode == OutputMode::Ichitaro) {
     return refuse(kMsgBadOption, "-U", kCauseBatchInputNotUtf8);
   }
@@ -276,7 +311,7 @@ int Run::startAndConvert(const std::vector<std::string>& args) {
   }
   checkAbort();
 
-  convert();
+  if (!convert()) return kExitFailure;
   finish();
   return kExitDone;
 }
@@ -338,8 +373,30 @@ void Run::refuseOutputOverInput(const std::string& readFile, bool standardInput)
   }
 }
 
-void Run::convert() {
-  Converter converter(optionsOf(settings_, state_.preConverted), tables_);
+bool Run::convert() {
+  Options options = optionsOf(settings_, state_.preConverted);
+  NoticeObserver notices(console_);
+  if (options.kanji) {
+    options.engine = engine_;
+    // Mozc's private home lives in the run's temporary directory; the engine
+    // removes it when the converter goes, however the run ends.
+    options.engineDirectory = temporaryDirectory_.path();
+  }
+  std::optional<Converter> made;
+  try {
+    made.emplace(options, tables_);
+  } catch (const Error& e) {
+    if (!options.kanji || e.subject().empty()) throw;
+    // The engine could not start: its name and its reason (UTF-8).
+    std::string reason = e.detail();
+    if (reason.starts_with(e.subject() + ": ")) reason.erase(0, e.subject().size() + 2);
+    console_.failure(errorMessage(e.code()), true);
+    console_.failureDetail(e.subject(), Utf8Decoder().decodeShowing(reason), 0);
+    return false;
+  }
+  Converter& converter = *made;
+  if (!converter.engineNotice().empty()) notices.show(converter.engineNotice());
+  converter.setObserver(&notices);
   converter.setCancelFlag(&abortFlag());
   if (workers_ >= 0) converter.setWorkerThreads(workers_);
   Console* echo = settings_.screenEcho ? &console_ : nullptr;
@@ -347,6 +404,7 @@ void Run::convert() {
     // Spots are named by the file the user gave, not by a temporary one; the
     // cells of Braille input are shown as Unicode Braille too.
     spotReport_.emplace(state_.userInputFileName, utf8Locale_ && !settings_.kanaInput);
+    spotReport_->forwardNotices(&notices);
     converter.setObserver(&*spotReport_);
   }
   converting_ = true;
@@ -366,6 +424,7 @@ void Run::convert() {
   console_.message(kMsgStart);
   converter.convert(*input_, *output_);
   converting_ = false;
+  return true;
 }
 
 void Run::finish() {

@@ -176,7 +176,20 @@ inline constexpr std::string_view kCauseBatchInputNotUtf8 =
 // hlb が変換できませんでした
 inline constexpr std::string_view kCauseHlbFailed =
     "hlb \x82\xAA\x95\xCF\x8A\xB7\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD";
-
+// -M は -J、-K、.JXW、.KAN と併用できません
+inline constexpr std::string_view kCauseKanjiNeedsText =
+    "-M \x82\xCD -J\x81" "A-K\x81" "A.JXW\x81" "A.KAN \x82\xC6\x95\xB9\x97p\x82\xC5\x82\xAB\x82"
+    "\xDC\x82\xB9\x82\xF1";
+// -M は -S と併用できません
+inline constexpr std::string_view kCauseKanjiNotFromPrint =
+    "-M \x82\xCD -S \x82\xC6\x95\xB9\x97p\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1";
+// --engine は -M と共に指定してください
+inline constexpr std::string_view kCauseEngineNeedsKanji =
+    "--engine \x82\xCD -M \x82\xC6\x8B\xA4\x82\xC9\x8Ew\x92\xE8\x82\xB5\x82\xC4\x82\xAD\x82"
+    "\xBE\x82\xB3\x82\xA2";
+// エンジンは mozc か kkc です
+inline constexpr std::string_view kCauseUnknownEngine =
+    "\x83G\x83\x93\x83W\x83\x93\x82\xCD mozc \x82\xA9 kkc \x82\xC5\x82\xB7";
 
 // The notice on standard error when standard input is a terminal.
 // 標準入力から読み込みます（終わりは Ctrl-D）
@@ -188,9 +201,16 @@ inline constexpr std::string_view kMsgReadingTerminal =
 inline constexpr std::string_view kMsgVersion = "kvt 1.00A";
 
 // The usage screen's lines for kvt's own conventions, after the documented list.
-inline constexpr std::array<std::string_view, 7> kUsageScreenOwnOptions = {
+inline constexpr std::array<std::string_view, 9> kUsageScreenOwnOptions = {
     // ============  KVT 独自の指定  ============
     "============  KVT \x93\xC6\x8E\xA9\x82\xCC\x8Ew\x92\xE8  ============",
+    //   M: 漢字かな交じり文の出力（--kanji）
+    "  M: \x8A\xBF\x8E\x9A\x82\xA9\x82\xC8\x8C\xF0\x82\xB6\x82\xE8\x95\xB6\x82\xCC\x8Fo\x97\xCD"
+    "\x81i--kanji\x81j",
+    //   --engine=mozc|kkc: かな漢字変換エンジン（既定は Mozc、使えなければ libkkc）
+    "  --engine=mozc|kkc: \x82\xA9\x82\xC8\x8A\xBF\x8E\x9A\x95\xCF\x8A\xB7\x83G\x83\x93\x83W\x83"
+    "\x93\x81i\x8A\xF9\x92\xE8\x82\xCD Mozc\x81" "A\x8Eg\x82\xA6\x82\xC8\x82\xAF\x82\xEA\x82\xCE "
+    "libkkc\x81j",
     //   U: UTF-8 のテキストを読み書き（--utf8）
     "  U: UTF-8 \x82\xCC\x83"
     "e\x83L\x83X\x83g\x82\xF0\x93\xC7\x82\xDD\x8F\x91\x82\xAB\x81i--utf8\x81j",

@@ -59,9 +59,10 @@ void deriveFileNames(RunState& state, Switches& settings) {
   }
   // Switches T and K override the name's extension.
   if (chosen != OutputMode::Ichitaro) settings.outputMode = chosen;
-  // UTF-8 text is hiragana text unless the batch-input document was asked for
-  // (which the driver then refuses) or half-width katakana was.
-  if (settings.utf8 && settings.outputMode == OutputMode::Ichitaro && !nameChose &&
+  // UTF-8 text, and kanji-kana print, are hiragana text unless the
+  // batch-input document was asked for (which the driver then refuses) or
+  // half-width katakana was.
+  if ((settings.utf8 || settings.kanji) && settings.outputMode == OutputMode::Ichitaro && !nameChose &&
       !settings.batchInputSwitch) {
     settings.outputMode = OutputMode::HiraganaText;
   }

@@ -30,6 +30,12 @@ constexpr std::string_view kSpotForeignQuoteOpen = "\x95\xC2\x82\xB6\x82\xC4\x82
 constexpr std::string_view kSpotKatakanaKept = "\x82\xD0\x82\xE7\x82\xAA\x82\xC8\x82\xC9\x82\xC8\x82\xA2\x95\xB6\x8E\x9A";
 // 半角にない文字
 constexpr std::string_view kSpotDoubleByteKept = "\x94\xBC\x8Ap\x82\xC9\x82\xC8\x82\xA2\x95\xB6\x8E\x9A";
+// 出力にない字
+constexpr std::string_view kSpotKanjiNotInOutput = "\x8Fo\x97\xCD\x82\xC9\x82\xC8\x82\xA2\x8E\x9A";
+// 漢字変換の失敗
+constexpr std::string_view kSpotEngineFailed = "\x8A\xBF\x8E\x9A\x95\xCF\x8A\xB7\x82\xCC\x8E\xB8\x94s";
+// かなで書きました
+constexpr std::string_view kSpotWrittenInKana = "\x82\xA9\x82\xC8\x82\xC5\x8F\x91\x82\xAB\x82\xDC\x82\xB5\x82\xBD";
 // 削除しました
 constexpr std::string_view kSpotDropped = "\x8D\xED\x8F\x9C\x82\xB5\x82\xDC\x82\xB5\x82\xBD";
 // 空行にしました
@@ -98,6 +104,10 @@ KindWords wordsOf(DoubtfulSpot::Kind kind) {
       return {kSpotKatakanaKept, kSpotKeptKatakana};
     case DoubtfulSpot::Kind::DoubleByteKept:
       return {kSpotDoubleByteKept, kSpotKeptFullWidth};
+    case DoubtfulSpot::Kind::KanjiNotInOutput:
+      return {kSpotKanjiNotInOutput, kSpotWrittenInKana};
+    case DoubtfulSpot::Kind::EngineFailed:
+      return {kSpotEngineFailed, kSpotWrittenInKana};
   }
   return {};
 }
@@ -164,7 +174,7 @@ constexpr std::size_t kindIndex(DoubtfulSpot::Kind kind) { return static_cast<st
 
 }  // namespace
 
-static_assert(kindIndex(DoubtfulSpot::Kind::DoubleByteKept) + 1 == SpotReport::kKinds,
+static_assert(kindIndex(DoubtfulSpot::Kind::EngineFailed) + 1 == SpotReport::kKinds,
               "a count for every kind");
 
 void SpotReport::doubtfulSpot(const DoubtfulSpot& spot) {

@@ -28,6 +28,11 @@ class SpotReport : public Observer {
       : fileName_(std::move(fileName)), unicodeBraille_(unicodeBraille) {}
 
   void doubtfulSpot(const DoubtfulSpot& spot) override;
+  // The converter's notices go on to `to` (the run's notice line).
+  void forwardNotices(Observer* to) { noticesTo_ = to; }
+  void notice(std::string_view text) override {
+    if (noticesTo_ != nullptr) noticesTo_->notice(text);
+  }
 
   // The first kListed spots, one line each:
   //   kvt: FILE:LINE: KIND: CELLS (UNICODE): WHAT
@@ -40,7 +45,7 @@ class SpotReport : public Observer {
   std::string spotLine(const DoubtfulSpot& spot, Console& console) const;
 
   static constexpr std::size_t kListed = 20;
-  static constexpr std::size_t kKinds = 10;  // of DoubtfulSpot::Kind
+  static constexpr std::size_t kKinds = 12;  // of DoubtfulSpot::Kind
 
  private:
   std::string fileName_;
@@ -48,6 +53,7 @@ class SpotReport : public Observer {
   std::vector<DoubtfulSpot> listed_;
   std::array<std::uint64_t, kKinds> unlisted_{};  // by kind
   std::uint64_t total_ = 0;
+  Observer* noticesTo_ = nullptr;
 };
 
 }  // namespace kvt

@@ -22,6 +22,8 @@ struct Switches {
   HalfWidthMode halfWidthMode = HalfWidthMode::None;
   bool batchInputSwitch = false;  // switch J was given
   bool utf8 = false;              // switch U: UTF-8 text in and out
+  bool kanji = false;             // switch M: kanji-kana print
+  bool halfKatakanaSwitch = false;  // switch K was given
 };
 
 }  // namespace kvt

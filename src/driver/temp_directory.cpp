@@ -19,7 +19,18 @@ constexpr const char* kTemplate = "ZEPWAXXXXXX";
 
 TemporaryDirectory::~TemporaryDirectory() { remove(); }
 
+std::string TemporaryDirectory::path() {
+  make();
+  return path_;
+}
+
 std::string TemporaryDirectory::file(const std::string& name) {
+  make();
+  if (std::find(files_.begin(), files_.end(), name) == files_.end()) files_.push_back(name);
+  return path_ + "/" + name;
+}
+
+void TemporaryDirectory::make() {
   if (path_.empty()) {
     // mkdtemp makes the directory itself (mode 0700), so nothing planted
     // under a guessed name can be followed.
@@ -27,8 +38,6 @@ std::string TemporaryDirectory::file(const std::string& name) {
     if (mkdtemp(path.data()) == nullptr) raiseFileErrno(errno, ".", "make a temporary directory in");
     path_ = path;
   }
-  if (std::find(files_.begin(), files_.end(), name) == files_.end()) files_.push_back(name);
-  return path_ + "/" + name;
 }
 
 void TemporaryDirectory::remove() {

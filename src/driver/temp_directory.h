@@ -28,9 +28,14 @@ class TemporaryDirectory {
   // child left beside them keeps the directory from going, never the reverse.
   void remove();
 
+  // The directory's path, made if it was not: for a helper that puts (and
+  // removes) things of its own in it.
+  std::string path();
+
   bool made() const { return !path_.empty(); }
 
  private:
+  void make();
   std::string path_;
   std::vector<std::string> files_;
 };

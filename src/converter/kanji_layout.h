@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Kanji-kana print (switch M): the hiragana text of a paragraph, joined from
+// its Braille lines, laid out as modern print and its sentences converted by
+// a kana-kanji engine.
+//
+// A paragraph starts with one full-width space; a heading or an indented item
+// keeps its translated indentation. The word spaces go, except one between two
+// Latin words (or numbers), which stays as an ASCII space; full-width Latin
+// letters and digits become ASCII; Japanese punctuation stays full-width.
+//
+// A sentence ends after 。, ？ or ！, or at the end of the paragraph, and holds
+// at most kMaxSentenceKana kana: a longer one is cut at a word space. Each
+// sentence goes to the engine once, as UTF-8 hiragana without word spaces; what
+// is not hiragana (Latin letters, digits, katakana, punctuation other than 、)
+// is kept out of the engine's input, each such part standing as a space there
+// (the engines keep spaces and convert the parts on each side apart), and is
+// written as it was. A sentence that the engine fails on, or whose print holds
+// a character that Shift-JIS has not, is written in its kana.
+#ifndef KVT_CONVERTER_KANJI_LAYOUT_H_
+#define KVT_CONVERTER_KANJI_LAYOUT_H_
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kanji/engine_choice.h"
+#include "kanji/kana_kanji_engine.h"
+#include "text/sjis.h"
+#include "text/utf8_codec.h"
+
+namespace kvt {
+
+inline constexpr std::size_t kMaxSentenceKana = 200;
+
+class KanjiLayout {
+ public:
+  // What happened to a sentence that is written in its kana.
+  enum class Trouble { EngineFailed, NotInShiftJis };
+  // Told of each such sentence: its trouble, the engine's reason (UTF-8) for a
+  // failure or the character's UTF-8 for the other, and the engine's name.
+  using Report = std::function<void(Trouble trouble, std::string_view detail,
+                                    std::string_view engine)>;
+  // Gives the engine for the next sentence; it may change during a run (a
+  // failing engine replaced by another). Called with the failure of the
+  // engine it gave last, it returns a replacement or nullptr.
+  using EngineFor = std::function<KanaKanjiEngine*(const KanaKanjiError* failed)>;
+
+  KanjiLayout(EngineFor engineFor, Report report);
+
+  // Lays out one joined line of hiragana text in place: a paragraph when
+  // `paragraph` (its leading white space replaced by one full-width space),
+  // else a heading or an item, whose leading white space stays. An empty
+  // line stays empty.
+  void layOut(SjisString& line, bool paragraph);
+
+ private:
+  // A part of a sentence: hiragana for the engine, or print kept as it is.
+  struct Piece {
+    bool kana = false;
+    SjisString text;
+  };
+  void convertSentence(const std::vector<Piece>& pieces, SjisString& out);
+
+  EngineFor engineFor_;
+  Report report_;
+  Utf8Encoder encoder_;
+  Utf8Decoder decoder_;
+};
+
+// How a Converter with kanji-kana print gets its engine: chooseEngine, unless
+// a test puts a factory of its own in its place (an empty one restores it).
+using EngineFactory =
+    std::function<EngineChoice(std::string_view name, const std::string& privateDirectory)>;
+void setEngineFactory(EngineFactory factory);
+
+}  // namespace kvt
+
+#endif  // KVT_CONVERTER_KANJI_LAYOUT_H_

@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// End-to-end tests of switch M, kanji-kana print: kvt with libkkc (and Mozc,
+// run as the user nobody when the tests run as root) on Braille whose
+// conversion is stable, and the command lines that are refused.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace kvt {
+namespace {
+
+using test::RunResult;
+using test::TempDir;
+using Args = std::vector<std::string>;
+
+// これは弱い依存を宣言します。 then しかしこれは失敗しがちです。, each a
+// paragraph of its own, and the second broken over two Braille lines.
+const std::string kBraille =
+    "  [G' >'B B\"W09 ]0\"$0 \\Z?4\r\n  \\*\\ [G' \\1,UB\r\n\\\"*R\"Q?4\r\n";
+const std::string kPrint =
+    "　これは弱い依存を宣言します。\n　しかしこれは失敗しがちです。\n";
+
+std::string onPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  for (std::size_t at = 0; at <= dirs.size();) {
+    const std::size_t colon = std::min(dirs.find(':', at), dirs.size());
+    const std::string candidate = dirs.substr(at, colon - at) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    at = colon + 1;
+  }
+  return "";
+}
+
+TEST(KanjiE2eTest, LibkkcToUtf8AndShiftJis) {
+  TempDir dir;
+  dir.write("in.brf", kBraille);
+  RunResult r = test::runProgram(KVT_EXE, {"-MU", "--engine=kkc", "in.brf", "-"}, dir.path());
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.out, kPrint);
+  // Shift-JIS by default, in a .TXT file; the long form is the same switch.
+  r = test::runProgram(KVT_EXE, {"--kanji", "--engine=kkc", "in.brf"}, dir.path());
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(dir.read("in.TXT"),
+            "\x81\x40\x82\xB1\x82\xEA\x82\xCD\x8E\xE3\x82\xA2\x88\xCB\x91\xB6\x82\xF0\x90\xE9"
+            "\x8C\xBE\x82\xB5\x82\xDC\x82\xB7\x81\x42\r\n\x81\x40\x82\xB5\x82\xA9\x82\xB5\x82"
+            "\xB1\x82\xEA\x82\xCD\x8E\xB8\x94\x73\x82\xB5\x82\xAA\x82\xBF\x82\xC5\x82\xB7\x81"
+            "\x42\r\n\x1A");
+  // Without --engine, as root: libkkc, with the reason on standard error.
+  if (geteuid() == 0) {
+    r = test::runProgram(KVT_EXE, {"-MU", "in.brf", "-"}, dir.path());
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, kPrint);
+    EXPECT_NE(r.err.find("kvt: Mozc cannot be used (the Mozc server does not run as root)"),
+              std::string::npos)
+        << r.err;
+    // Named, Mozc must start: a failure before the output is made.
+    r = test::runProgram(KVT_EXE, {"-M", "--engine=mozc", "in.brf", "out.txt"}, dir.path());
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err, "\aエラーが発生しました\nkvt: Mozc: the Mozc server does not run as root\n");
+    EXPECT_FALSE(dir.exists("out.txt"));
+  }
+  // Nothing of the run's own is left.
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.TXT", "in.brf"}));
+}
+
+struct Refusal {
+  Args args;
+  std::string detail;  // the line under the message
+};
+
+TEST(KanjiE2eTest, Refusals) {
+  const Refusal refusals[] = {
+      {{"-MJ", "in.brf"}, "kvt: -M: -M は -J、-K、.JXW、.KAN と併用できません"},
+      {{"-MK", "in.brf"}, "kvt: -M: -M は -J、-K、.JXW、.KAN と併用できません"},
+      {{"-M", "in.brf", "out.jxw"}, "kvt: -M: -M は -J、-K、.JXW、.KAN と併用できません"},
+      {{"-M", "in.brf", "out.KAN"}, "kvt: -M: -M は -J、-K、.JXW、.KAN と併用できません"},
+      {{"-MS", "in.brf"}, "kvt: -M: -M は -S と併用できません"},
+      {{"--engine=kkc", "in.brf"}, "kvt: --engine: --engine は -M と共に指定してください"},
+      {{"-M", "--engine=atok", "in.brf"}, "kvt: --engine=atok: エンジンは mozc か kkc です"},
+  };
+  for (const Refusal& refusal : refusals) {
+    TempDir dir;
+    dir.write("in.brf", kBraille);
+    const RunResult r = test::runProgram(KVT_EXE, refusal.args, dir.path());
+    EXPECT_EQ(r.exitStatus, 1) << refusal.args[0];
+    EXPECT_EQ(r.err, "\aオプションが不適切です\n" + refusal.detail + "\n") << refusal.args[0];
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"in.brf"}) << refusal.args[0];
+  }
+}
+
+// The processes whose environment holds a home inside `dir`.
+std::vector<std::string> processesWithHomeIn(const std::string& dir) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream environment(entry.path() / "environ", std::ios::binary);
+    for (std::string e; std::getline(environment, e, '\0');) {
+      if (e.starts_with("HOME=" + dir)) found.push_back(pid);
+    }
+  }
+  return found;
+}
+
+// Mozc as an ordinary user: as root, kvt runs as nobody from a copy in a
+// folder of its own, working in a home that nobody owns.
+TEST(KanjiE2eTest, Mozc) {
+  const bool root = geteuid() == 0;
+  const std::string setpriv = onPath("setpriv");
+  if (onPath("mozc_emacs_helper").empty() || (root && setpriv.empty())) {
+    GTEST_SKIP() << "mozc_emacs_helper (emacs-mozc-bin) or setpriv is not installed";
+  }
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string program = dir.file("kvt");
+  std::filesystem::copy_file(KVT_EXE, program);
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  const std::string home = dir.file("home");
+  ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+  test::writeFile(home + "/in.brf", kBraille);
+  if (root) {
+    ASSERT_EQ(chown(home.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown((home + "/in.brf").c_str(), 65534, 65534), 0);
+  }
+  const Args kvt = {program, "-MU", "--engine=mozc", "in.brf", "-"};
+  Args args = kvt;
+  std::string exe = program;
+  if (root) {
+    exe = setpriv;
+    args = {"--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+    args.insert(args.end(), kvt.begin(), kvt.end());
+  } else {
+    args.erase(args.begin());
+  }
+  const RunResult r = test::runProgram(exe, args, home, {"HOME=" + home, "TMPDIR=" + home});
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.out, kPrint);
+  // No server is left, nor the run's temporary directory with Mozc's home.
+  EXPECT_EQ(processesWithHomeIn(home), std::vector<std::string>{});
+  std::vector<std::string> inHome;
+  for (const auto& entry : std::filesystem::directory_iterator(home)) {
+    inHome.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(inHome, std::vector<std::string>{"in.brf"});
+}
+
+}  // namespace
+}  // namespace kvt
