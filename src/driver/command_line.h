@@ -34,6 +34,9 @@ struct CommandLine {
   // not take, as the user wrote it; empty when none.
   std::string badOption;
   bool badOptionHasValue = false;  // it is --help or --version with "=value"
+  bool badOptionNeedsValue = false;  // it is --proof without a file name
+  // --proof FILE or --proof=FILE: where the proofreading sheet goes.
+  std::string proofFile;
 };
 
 // How the arguments are split.
@@ -50,7 +53,7 @@ struct TokenRules {
 // token, trimmed of white space and skipped when empty. Then:
 //  - "--" ends the switches: every later token is a file argument;
 //  - a token beginning with "--" is a long option (--help, --version, and
-//    --utf8, which is switch U);
+//    --utf8, which is switch U, and --proof FILE or --proof=FILE);
 //  - "-" alone is a file argument (standard input or output);
 //  - a token beginning with "/" is a switch group when it holds only "/" and
 //    switch letters and names no existing path, else a file argument;
