@@ -52,6 +52,7 @@ const std::string kUsage =
     "  U: UTF-8 のテキストを読み書き（--utf8）\n"
     "  -: 入力ファイル名なら標準入力、出力ファイル名なら標準出力\n"
     "  --: これより後はすべてファイル名\n"
+    "  --proof FILE: 校正用シート（HTML）も書く\n"
     "  --help: この画面を表示\n"
     "  --version: 版数を表示\n";
 const std::string kStart = "変換開始\n";
