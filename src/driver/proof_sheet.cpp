@@ -124,10 +124,11 @@ int createBeside(const std::string& path, std::string& name) {
 constexpr std::string_view kStyle =
     "@page{size:A4;margin:12mm}"
     "body{font-family:\"Noto Sans CJK JP\",sans-serif;margin:1em}"
-    "table{border-collapse:collapse;margin:.3em 0}"
+    "table{border-collapse:collapse;margin:.3em 0;width:100%}"
     "th,td{border:1px solid #999;padding:2px 6px;text-align:left;vertical-align:top}"
     "thead th{background:#eee}tbody,tr{break-inside:avoid}"
-    ".b{font-size:1.7em;letter-spacing:.12em;white-space:pre;line-height:1.2}"
+    ".b{font-size:1.3em;letter-spacing:.08em;white-space:pre;line-height:1.2}"
+    "tr>td:last-child{white-space:pre-wrap;min-width:16em}"
     ".b i{font-size:.45em;font-style:normal;color:#555;letter-spacing:0;margin-left:.6em}"
     ".n{font-family:monospace;white-space:pre}"
     "mark{background:#ffd966;outline:2px solid #b45f06}"
