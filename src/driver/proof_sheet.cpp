@@ -58,7 +58,11 @@ void appendCodePoint(std::string& out, char32_t c) {
 
 void appendCell(std::string& out, unsigned char b) {
   if (b >= 0x60 && b <= 0x7F) b = static_cast<unsigned char>(b - 0x20);  // lower case
-  if (b < 0x20 || b > 0x5F) {
+  if (b < 0x20) {
+    appendCodePoint(out, 0x2400 + b);  // a control character's picture: ␌ for a page break
+    return;
+  }
+  if (b > 0x5F) {
     out += kReplacement;
     return;
   }
@@ -215,15 +219,24 @@ LineSink& ProofSheet::sink(LineSink& out) {
 }
 
 void ProofSheet::lineRead(std::string_view line) {
+  const std::lock_guard<std::mutex> lock(mutex_);
   ++linesRead_;
   const std::uint64_t page = page_;
   if (settings_.pages && line.find('\f') != std::string_view::npos) ++page_;
   pending_.push_back({linesRead_, page, std::string(line)});
 }
 
+void ProofSheet::printWritten(std::string_view line) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  lastPrint_.assign(line);
+}
+
 void ProofSheet::doubtfulSpot(const DoubtfulSpot& spot) {
-  openSpots_.emplace(spot.inputLine, spots_.size());
-  spots_.push_back({spot, {}});
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    openSpots_.emplace(spot.inputLine, spots_.size());
+    spots_.push_back({spot, {}});
+  }
   if (next_ != nullptr) next_->doubtfulSpot(spot);
 }
 
@@ -231,10 +244,13 @@ void ProofSheet::lineWritten(std::uint64_t outputLine, std::uint64_t firstInputL
                              std::uint64_t lastInputLine) {
   // A spot may be told just after its line was written: a line is shown
   // when the next one is written, or at the end.
-  emitHeld();
-  held_ = {outputLine, firstInputLine, lastInputLine, std::move(lastPrint_)};
-  lastPrint_.clear();
-  holding_ = true;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    emitHeld();
+    held_ = {outputLine, firstInputLine, lastInputLine, std::move(lastPrint_)};
+    lastPrint_.clear();
+    holding_ = true;
+  }
   if (next_ != nullptr) next_->lineWritten(outputLine, firstInputLine, lastInputLine);
 }
 
@@ -425,6 +441,7 @@ void ProofSheet::flush() {
 }
 
 void ProofSheet::commit() {
+  const std::lock_guard<std::mutex> lock(mutex_);
   emitHeld();
   while (!pending_.empty()) emitGroup({0, pending_.front().number, pending_.front().number, {}});
   closeSection();

@@ -12,6 +12,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +28,8 @@ class SjisToUtf8;
 std::string_view spotKindLabel(DoubtfulSpot::Kind kind);
 
 // NABCC cells as Unicode Braille (UTF-8): each byte one cell, lower-case
-// letters as their upper-case cells; a byte that is no cell becomes U+FFFD.
+// letters as their upper-case cells; a control character (a form feed) is
+// shown by its picture, and any other byte that is no cell becomes U+FFFD.
 std::string unicodeBrailleOf(std::string_view nabcc);
 
 struct ProofSheetSettings {
@@ -61,9 +63,10 @@ class ProofSheet : public Observer {
                    std::uint64_t lastInputLine) override;
   void progress(std::uint64_t lines, std::uint64_t bytes) override;
 
-  // For the source and the sink.
+  // For the source and the sink. With worker threads, lines are read on one
+  // thread and written (and their spots told) on another.
   void lineRead(std::string_view line);
-  void printWritten(std::string_view line) { lastPrint_.assign(line); }
+  void printWritten(std::string_view line);
 
  private:
   struct InputLine {
@@ -107,6 +110,7 @@ class ProofSheet : public Observer {
   std::string finalTemp_;  // the sheet before its rename
   bool committed_ = false;
 
+  std::mutex mutex_;  // over everything below
   std::deque<InputLine> pending_;  // read, not yet shown
   std::uint64_t linesRead_ = 0;
   std::uint64_t page_ = 1;
