@@ -27,6 +27,12 @@ command -v setpriv >/dev/null 2>&1 || required+=(util-linux)
 [ -f /usr/include/pybind11/pybind11.h ] || required+=(pybind11-dev)
 /usr/bin/python3 -c 'import pybind11' >/dev/null 2>&1 || required+=(python3-pybind11)
 ls /usr/include/python3*/Python.h >/dev/null 2>&1 || required+=(python3-dev)
+# The proofreading sheet's tests: HTML validation, and a real browser with
+# Japanese fonts to render it.
+command -v tidy >/dev/null 2>&1 || required+=(tidy)
+command -v chromium >/dev/null 2>&1 || required+=(chromium)
+[ -d /usr/share/fonts/opentype/noto ] && ls /usr/share/fonts/opentype/noto/NotoSansCJK* >/dev/null 2>&1 \
+  || required+=(fonts-noto-cjk)
 # The package and manual page tests use these and skip without them.
 command -v dpkg-shlibdeps >/dev/null 2>&1 || optional+=(dpkg-dev)
 command -v groff >/dev/null 2>&1 || optional+=(groff-base)

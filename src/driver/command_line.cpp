@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "driver/command_line.h"
 
+#include <utility>
+
 #include "text/sjis.h"
 
 namespace kvt {
@@ -72,6 +74,15 @@ void takeLongOption(const std::string& token, CommandLine& result, std::string& 
     result.engineGiven = true;
     return;
   }
+  if (option == "--proof" && option != token) {
+    if (token.size() > option.size() + 1) {
+      result.proofFile = token.substr(option.size() + 1);
+    } else if (result.badOption.empty()) {
+      result.badOption = token;
+      result.badOptionNeedsValue = true;
+    }
+    return;
+  }
   LongOptionRequest request = LongOptionRequest::None;
   if (option == token && option == "--help") request = LongOptionRequest::Help;
   if (option == token && option == "--version") request = LongOptionRequest::Version;
@@ -102,10 +113,15 @@ CommandLine parseCommandTail(const std::vector<std::string>& args, const TokenRu
   CommandLine result;
   std::string switches;
   bool switchesEnded = false;
+  bool proofFileNext = false;
   for (const std::string& arg : args) {
     const std::string token = rules.utf8Locale ? trimUtf8(arg) : trimRight(trimLeft(arg));
     if (token.empty()) continue;
-    if (!switchesEnded && token == "--") {
+    if (std::exchange(proofFileNext, false)) {
+      result.proofFile = token;
+    } else if (!switchesEnded && token == "--proof") {
+      proofFileNext = true;
+    } else if (!switchesEnded && token == "--") {
       switchesEnded = true;
     } else if (!switchesEnded && token.starts_with("--")) {
       takeLongOption(token, result, switches);
@@ -116,6 +132,10 @@ CommandLine parseCommandTail(const std::vector<std::string>& args, const TokenRu
       result.fileArguments.push_back(token);
       if (result.fileArguments.size() >= kMaxFileArguments) break;
     }
+  }
+  if (proofFileNext && result.badOption.empty()) {
+    result.badOption = "--proof";
+    result.badOptionNeedsValue = true;
   }
   result.tooManyParameters = result.fileArguments.size() > 2;
   result.switchText = upperCase(switches) + "/";

@@ -39,6 +39,9 @@ struct CommandLine {
   // --engine=NAME: the kana-kanji engine of switch M, as given.
   std::string engine;
   bool engineGiven = false;
+  bool badOptionNeedsValue = false;  // it is --proof without a file name
+  // --proof FILE or --proof=FILE: where the proofreading sheet goes.
+  std::string proofFile;
 };
 
 // How the arguments are split.
@@ -55,8 +58,8 @@ struct TokenRules {
 // token, trimmed of white space and skipped when empty. Then:
 //  - "--" ends the switches: every later token is a file argument;
 //  - a token beginning with "--" is a long option (--help, --version,
-//    --utf8, which is switch U, --kanji, which is switch M, --engine=NAME
-//    and --no-report);
+//    --utf8, which is switch U, --kanji, which is switch M, --engine=NAME,
+//    --no-report, and --proof FILE or --proof=FILE);
 //  - "-" alone is a file argument (standard input or output);
 //  - a token beginning with "/" is a switch group when it holds only "/" and
 //    switch letters and names no existing path, else a file argument;

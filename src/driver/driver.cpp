@@ -25,8 +25,10 @@
 #include "driver/messages.h"
 #include "driver/naming.h"
 #include "driver/pre_conversion.h"
+#include "driver/proof_sheet.h"
 #include "driver/run_state.h"
 #include "driver/spot_report.h"
+#include "driver/same_file.h"
 #include "driver/standard_streams.h"
 #include "driver/temp_directory.h"
 #include "kvt/kvt.h"
@@ -179,6 +181,8 @@ class Run {
   Tables tables_;
   std::optional<FileSource> input_;
   std::optional<EchoingFileSink> output_;
+  std::string proofFile_;              // --proof: the proofreading sheet, when asked for
+  std::optional<ProofSheet> proof_;
   TemporaryDirectory temporaryDirectory_;
   std::function<void()> onInterrupt_ = [] { checkAbort(); };
   StandardInputHead inputHead_;  // what was read of standard input to look at it
@@ -204,6 +208,8 @@ int Run::execute(const std::vector<std::string>& args) {
 
 int Run::fail(const Error& e) {
   // Files are closed as they stand: what was written stays, nothing is added.
+  // The proofreading sheet is written only for a complete run.
+  proof_.reset();
   output_.reset();
   input_.reset();
   if (e.code() == Error::Code::Cancelled) {
@@ -247,7 +253,9 @@ int Run::startAndConvert(const std::vector<std::string>& args) {
   reportSpots_ = !commandLine.noReport;
   if (!commandLine.badOption.empty()) {
     return refuse(kMsgBadOption, commandLine.badOption,
-                  commandLine.badOptionHasValue ? kCauseOptionTakesNoValue : kCauseUnknownOption);
+                  commandLine.badOptionHasValue    ? kCauseOptionTakesNoValue
+                  : commandLine.badOptionNeedsValue ? kCauseOptionNeedsFile
+                                                    : kCauseUnknownOption);
   }
   if (commandLine.request == LongOptionRequest::Help) {
     for (std::string_view line : kUsageScreen) console_.message(line);
@@ -280,6 +288,7 @@ int Run::startAndConvert(const std::vector<std::string>& args) {
     for (std::string_view line : kUsageScreenOwnOptions) console_.message(line);
     return kExitDone;
   }
+  proofFile_ = commandLine.proofFile;
   state_.userInputFileName = commandLine.fileArguments[0];
   state_.inputFileName = commandLine.fileArguments[0];
   state_.outputBaseName = commandLine.fileArguments.size() > 1 ? commandLine.fileArguments[1] : "";
@@ -364,6 +373,7 @@ void Run::refuseOutputOverInput(const std::string& readFile, bool standardInput)
     written.push_back({state_.outputBaseName + kAttributeFileExtension});
     written.push_back({state_.outputBaseName + kControlFileExtension});
   }
+  if (!proofFile_.empty()) written.push_back({proofFile_});
   for (const StreamEnd& end : written) {
     if (sameRegularFile({readFile, standardInput}, end)) {
       throw KvtError(Fault::General, end.name + " is the input file")
@@ -421,8 +431,25 @@ bool Run::convert() {
     output_.emplace(outputFileName(state_), state_.outputBaseName,
                     state_.outputTarget == OutputTarget::File, echo);
   }
+  if (!proofFile_.empty()) {
+    if (sameFile(proofFile_, outputFileName(state_))) {
+      throw KvtError(Fault::General, proofFile_ + " is the output file").concerning(proofFile_);
+    }
+    const Options options = optionsOf(settings_, state_.preConverted);
+    proof_.emplace(proofFile_, ProofSheetSettings{state_.userInputFileName,
+                                                  options.input == Options::Input::Nabcc ||
+                                                      options.input == Options::Input::PreConverted,
+                                                  settings_.utf8, state_.preConverted});
+    // The report and the notice line hear what the sheet hears.
+    proof_->passOn(spotReport_ ? static_cast<Observer*>(&*spotReport_) : &notices);
+    converter.setObserver(&*proof_);
+  }
   console_.message(kMsgStart);
-  converter.convert(*input_, *output_);
+  if (proof_) {
+    converter.convert(proof_->source(*input_), proof_->sink(*output_));
+  } else {
+    converter.convert(*input_, *output_);
+  }
   converting_ = false;
   return true;
 }
@@ -431,6 +458,7 @@ void Run::finish() {
   checkAbort();
   output_.reset();
   input_.reset();
+  if (proof_) proof_->commit();
   temporaryDirectory_.remove();
   state_.preConverted = false;
   console_.message(completionMessage(settings_.outputMode));

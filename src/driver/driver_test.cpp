@@ -75,5 +75,24 @@ TEST(RunKvt, SeveralThreadsWriteWhatOneThreadWrites) {
   }
 }
 
+// The proofreading sheet of a document long enough for the worker threads:
+// lines are read, translated and written on several threads, and the sheet
+// is the one a single thread makes, spots and all.
+TEST(RunKvt, ProofSheetDoesNotDependOnThreads) {
+  test::TempDir dir;
+  const std::string sample = test::readFile(test::sourcePath("examples/sample.brf"));
+  std::string input;
+  while (input.size() < 1200000) input += sample + "\r\n\r\n\r\n\r\n\r\n";
+  dir.write("in.brf", input);
+  for (int workers : {0, 3}) {
+    const std::string name = "w" + std::to_string(workers);
+    ASSERT_EQ(runIn(dir, {"-T", "in.brf", name, "--proof", name + ".html"}, workers), 0);
+  }
+  const std::string sheet = dir.read("w0.html");
+  EXPECT_EQ(dir.read("w3.html"), sheet);
+  EXPECT_NE(sheet.find("<a href=\"#L15\">"), std::string::npos);
+  EXPECT_NE(sheet.find("<a href=\"#L34\">"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kvt

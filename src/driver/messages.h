@@ -155,6 +155,10 @@ inline constexpr std::string_view kCauseUnknownOption =
 inline constexpr std::string_view kCauseOptionTakesNoValue =
     "\x82\xB1\x82\xCC\x83I\x83v\x83V\x83\x87\x83\x93\x82\xCD\x92l\x82\xF0\x82\xC6\x82\xE8\x82\xDC"
     "\x82\xB9\x82\xF1";
+// このオプションにはファイル名が要ります
+inline constexpr std::string_view kCauseOptionNeedsFile =
+    "\x82\xB1\x82\xCC\x83I\x83v\x83V\x83\x87\x83\x93\x82\xC9\x82\xCD\x83t\x83@\x83"
+    "C\x83\x8B\x96\xBC\x82\xAA\x97v\x82\xE8\x82\xDC\x82\xB7";
 // -T か -K を指定してください
 inline constexpr std::string_view kCauseChooseTextOutput =
     "-T \x82\xA9 -K \x82\xF0\x8Ew\x92\xE8\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2";
@@ -201,7 +205,7 @@ inline constexpr std::string_view kMsgReadingTerminal =
 inline constexpr std::string_view kMsgVersion = "kvt 1.00A";
 
 // The usage screen's lines for kvt's own conventions, after the documented list.
-inline constexpr std::array<std::string_view, 9> kUsageScreenOwnOptions = {
+inline constexpr std::array<std::string_view, 10> kUsageScreenOwnOptions = {
     // ============  KVT 独自の指定  ============
     "============  KVT \x93\xC6\x8E\xA9\x82\xCC\x8Ew\x92\xE8  ============",
     //   M: 漢字かな交じり文の出力（--kanji）
@@ -222,6 +226,8 @@ inline constexpr std::array<std::string_view, 9> kUsageScreenOwnOptions = {
     //   --: これより後はすべてファイル名
     "  --: \x82\xB1\x82\xEA\x82\xE6\x82\xE8\x8C\xE3\x82\xCD\x82\xB7\x82\xD7\x82\xC4\x83t\x83@\x83"
     "C\x83\x8B\x96\xBC",
+    //   --proof FILE: 校正用シート（HTML）も書く
+    "  --proof FILE: \x8DZ\x90\xB3\x97p\x83V\x81[\x83g\x81iHTML\x81j\x82\xE0\x8F\x91\x82\xAD",
     //   --help: この画面を表示
     "  --help: \x82\xB1\x82\xCC\x89\xE6\x96\xCA\x82\xF0\x95\\\x8E\xA6",
     //   --version: 版数を表示
