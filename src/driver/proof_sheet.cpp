@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "text/braille_cells.h"
 #include "text/kvt_error.h"
 #include "text/sjis_to_utf8.h"
 #include "text/utf8_codec.h"
@@ -18,21 +19,6 @@
 namespace kvt {
 
 namespace {
-
-// The NABCC cell of each dot pattern (bit k-1 is dot k), as Unicode Braille
-// orders them from U+2800.
-constexpr std::string_view kCellsByDots =
-    " A1B'K2L@CIF/MSP\"E3H9O6R^DJG>NTQ,*5<-U8V.%[$+X!&;:4\\0Z7(_?W]#Y)=";
-static_assert(kCellsByDots.size() == 64);
-
-// The dots of each cell byte 0x20-0x5F.
-struct DotsOfCells {
-  unsigned char dots[64] = {};
-  constexpr DotsOfCells() {
-    for (unsigned d = 0; d < 64; ++d) dots[static_cast<unsigned char>(kCellsByDots[d]) - 0x20] = d;
-  }
-};
-constexpr DotsOfCells kDots;
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::string_view kWarning = "\xE2\x9A\xA0";       // ⚠
@@ -66,7 +52,7 @@ void appendCell(std::string& out, unsigned char b) {
     out += kReplacement;
     return;
   }
-  appendCodePoint(out, 0x2800 + kDots.dots[b - 0x20]);
+  appendCodePoint(out, 0x2800 + dotsOfCell(b));
 }
 
 // One ASCII byte as page text: markup characters escaped, control characters

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "text/braille_cells.h"
 #include "text/sjis.h"
 
 namespace kvt {
@@ -62,20 +63,6 @@ constexpr std::string_view kSpotMarkOpen = "\x81y";
 constexpr std::string_view kSpotMarkClose = "\x81z";
 // …
 constexpr std::string_view kSpotEllipsis = "\x81" "c";
-
-// The NABCC cells by their dots (bit 0 = dot 1 ... bit 5 = dot 6), and so the
-// dots of each cell: the Unicode Braille pattern U+2800 + dots.
-constexpr std::string_view kCellsByDots =
-    " A1B'K2L@CIF/MSP\"E3H9O6R^DJG>NTQ,*5<-U8V.%[$+X!&;:4\\0Z7(_?W]#Y)=";
-static_assert(kCellsByDots.size() == 64);
-
-constexpr std::array<std::uint8_t, 64> kDotsOfCell = [] {
-  std::array<std::uint8_t, 64> dots{};
-  for (std::size_t d = 0; d < kCellsByDots.size(); ++d) {
-    dots[static_cast<std::size_t>(kCellsByDots[d] - 0x20)] = static_cast<std::uint8_t>(d);
-  }
-  return dots;
-}();
 
 struct KindWords {
   std::string_view kind;
@@ -161,7 +148,7 @@ std::string unicodeBraille(std::string_view sjis, Console& console) {
     if (len == 1 && b >= 0x20 && b <= 0x5F) {
       out += '\xE2';
       out += '\xA0';
-      out += static_cast<char>(0x80 + kDotsOfCell[b - 0x20]);
+      out += static_cast<char>(0x80 + dotsOfCell(b));
     } else {
       out += console.encode(shown(sjis.substr(at, len)));
     }

@@ -5,6 +5,7 @@
 
 #include "hlb/hlb_messages.h"
 #include "hlb/hlb_reader_parts.h"
+#include "text/braille_cells.h"
 #include "text/file_names.h"
 
 namespace kvt {
@@ -12,11 +13,6 @@ namespace kvt {
 namespace hlb {
 
 namespace {
-
-// NABCC characters indexed by their dot bits (bit 0 = dot 1 ... bit 5 = dot 6).
-constexpr std::string_view kCellsByDots =
-    " A1B'K2L@CIF/MSP\"E3H9O6R^DJG>NTQ,*5<-U8V.%[$+X!&;:4\\0Z7(_?W]#Y)=";
-static_assert(kCellsByDots.size() == 64);
 
 // How many skipped runs one warning lists before it only counts the rest.
 constexpr std::size_t kListedRuns = 20;
@@ -46,7 +42,7 @@ std::string SkippedBytes::describe(std::string_view layoutName) const {
   return fillIn(kMsgSkipped, {layoutName, std::to_string(total_), places});
 }
 
-char cellFromDots(unsigned dots) { return kCellsByDots[dots]; }
+char cellFromDots(unsigned dots) { return kvt::cellFromDots(dots); }
 
 Layout detectLayout(std::string_view data, std::string_view fileName) {
   if (data.starts_with(kBetSignature)) return Layout::Bet;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace kvt {
 namespace {
@@ -35,7 +36,24 @@ constexpr std::array<bool, 256> kKanaLetters = [] {
   return letters;
 }();
 
+// The NABCC cell of each dot pattern, and the pattern of each cell.
+constexpr std::string_view kCellsByDots =
+    " A1B'K2L@CIF/MSP\"E3H9O6R^DJG>NTQ,*5<-U8V.%[$+X!&;:4\\0Z7(_?W]#Y)=";
+static_assert(kCellsByDots.size() == 64);
+
+constexpr std::array<std::uint8_t, 64> kDotsOfCell = [] {
+  std::array<std::uint8_t, 64> dots{};
+  for (std::size_t d = 0; d < kCellsByDots.size(); ++d) {
+    dots[static_cast<std::size_t>(kCellsByDots[d] - 0x20)] = static_cast<std::uint8_t>(d);
+  }
+  return dots;
+}();
+
 }  // namespace
+
+char cellFromDots(unsigned dots) { return kCellsByDots[dots]; }
+
+unsigned dotsOfCell(unsigned char cell) { return kDotsOfCell[cell - 0x20u]; }
 
 unsigned char kanaCell(int number) { return kKanaCellTable[static_cast<std::size_t>(number - 1)]; }
 

@@ -15,6 +15,12 @@ inline int cellNumber(unsigned char c) { return c - 0x1F; }
 // cells and the symbol cells). REQUIRES: 1 <= number <= 64.
 unsigned char kanaCell(int number);
 
+// The cell of a six-dot pattern (bit 0 = dot 1 ... bit 5 = dot 6), as Unicode
+// Braille orders the patterns from U+2800, and the pattern of a cell.
+// REQUIRES: dots < 64 / isCell(cell).
+char cellFromDots(unsigned dots);
+unsigned dotsOfCell(unsigned char cell);
+
 // Whether byte b stands for a kana letter (a syllable) in a Braille or kana
 // line: a cell whose kana reading is a syllable, a lower-case cell 0x60-0x7F
 // as its upper-case cell, or a half-width kana 0xA6-0xDD. ｯ and ｰ (and their

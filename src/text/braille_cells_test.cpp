@@ -51,5 +51,16 @@ TEST(BrailleCells, KanaLetters) {
   for (const auto& row : rows) EXPECT_EQ(isKanaLetter(row.byte), row.letter) << int{row.byte};
 }
 
+// Every six-dot pattern has one cell and back; the empty cell has no dots.
+TEST(BrailleCells, DotsAndCellsRoundTrip) {
+  for (unsigned dots = 0; dots < 64; ++dots) {
+    const auto cell = static_cast<unsigned char>(cellFromDots(dots));
+    EXPECT_TRUE(isCell(cell)) << dots;
+    EXPECT_EQ(dotsOfCell(cell), dots) << dots;
+  }
+  EXPECT_EQ(cellFromDots(0), ' ');
+  EXPECT_EQ(dotsOfCell('A'), 1u);  // dot 1
+}
+
 }  // namespace
 }  // namespace kvt
