@@ -36,15 +36,10 @@ std::string repeated(const std::string& text, int times) {
   return out;
 }
 
-std::string currentPath() {
-  const char* path = std::getenv("PATH");
-  return path != nullptr ? path : "";
-}
-
 std::string directoryOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
 // The real hlb first on PATH.
-const std::string kHlbPath = "PATH=" + directoryOf(HLB_EXE) + ":" + currentPath();
+const std::string kHlbPath = "PATH=" + directoryOf(HLB_EXE) + ":" + test::currentPath();
 
 // "$DIR" in an argument stands for the working directory's absolute path.
 Args expand(Args args, const TempDir& dir) {
@@ -259,7 +254,7 @@ TEST(CommandLineEndToEndTest, ConcurrentPreConvertedRunsInOneDirectory) {
   // The real hlb, which then waits, so that both runs hold their files at once.
   bin.write("hlb", "#!/bin/sh\n\"$REAL_HLB\" \"$@\"; status=$?; sleep 0.5; exit $status\n");
   ASSERT_EQ(chmod(bin.file("hlb").c_str(), 0755), 0);
-  const std::vector<std::string> env = {"PATH=" + bin.path() + ":" + currentPath(),
+  const std::vector<std::string> env = {"PATH=" + bin.path() + ":" + test::currentPath(),
                                         std::string("REAL_HLB=") + HLB_EXE};
   TempDir dir;
   dir.write("a.brl", "[0\r\n");   // こん

@@ -45,6 +45,11 @@ class ScopedChdir {
   std::string previous_;
 };
 
+// The process's PATH, "" when it has none.
+std::string currentPath();
+// The full path of the program `name` on PATH, or "" when it is not there.
+std::string onPath(const std::string& name);
+
 struct RunResult {
   int exitStatus = -1;  // the exit code, or 128 + signal number when killed
   std::string out;

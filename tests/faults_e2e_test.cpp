@@ -45,11 +45,6 @@ const std::string kNoSpace = "No space left on device";
 const std::string kHlbFailed = "hlb が変換できませんでした";
 const std::string kNeither = "UTF-8 でもシフトJISでもありません";
 
-std::string currentPath() {
-  const char* path = std::getenv("PATH");
-  return path != nullptr ? path : "";
-}
-
 // Runs kvt in `dir`, killing it if it takes longer than the tests allow.
 RunResult kvt(const TempDir& dir, const Args& args, const std::vector<std::string>& env = {}) {
   test::Process process(KVT_EXE, args, dir.path(), env);
@@ -140,7 +135,7 @@ TEST(FaultsEndToEndTest, OneMessageAndTheFilesBeforeTheFaultIntact) {
     if (!row.hlbFault.empty()) {
       bin.write("hlb", test::readFile(test::sourcePath("tests/fake_hlb/hlb_broken")));
       ASSERT_EQ(chmod(bin.file("hlb").c_str(), 0755), 0);
-      env = {"PATH=" + bin.path() + ":" + currentPath(), "FAKE_HLB_FAULT=" + row.hlbFault};
+      env = {"PATH=" + bin.path() + ":" + test::currentPath(), "FAKE_HLB_FAULT=" + row.hlbFault};
     }
     const RunResult r = kvt(dir, row.args, env);
     EXPECT_EQ(r.exitStatus, row.exitStatus);

@@ -26,11 +26,6 @@ RunResult runHlbExe(const TempDir& dir, const Args& args) {
 
 std::string directoryOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
-std::string currentPath() {
-  const char* path = std::getenv("PATH");
-  return path != nullptr ? path : "";
-}
-
 // A book of two pages, as kvt reads it after hlb: each page's first line is
 // its page number, and a page break (a line holding a form feed) ends each page.
 const std::vector<fixtures::BetPage> kBook = {
@@ -190,7 +185,7 @@ class KvtThroughHlbTest : public ::testing::Test {
  protected:
   RunResult kvt(const Args& args) {
     return test::runProgram(KVT_EXE, args, dir_.path(),
-                            {"PATH=" + directoryOf(HLB_EXE) + ":" + currentPath()});
+                            {"PATH=" + directoryOf(HLB_EXE) + ":" + test::currentPath()});
   }
   // What kvt makes of the same cells read directly as NABCC.
   std::string directly(const std::string& cells, const Args& more = {}) {
@@ -214,7 +209,7 @@ TEST_F(KvtThroughHlbTest, UnicodeBrailleToHiragana) {
     TempDir dir;
     dir.write("story.txt", test::readFile(test::sourcePath("examples/sample-unicode.txt")));
     const RunResult r = test::runProgram(KVT_EXE, args, dir.path(),
-                                         {"PATH=" + directoryOf(HLB_EXE) + ":" + currentPath()});
+                                         {"PATH=" + directoryOf(HLB_EXE) + ":" + test::currentPath()});
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.out, "変換開始\nひらがなテキストファイルを作成しました\n");
     EXPECT_EQ(dir.read("out.txt"), expected);
@@ -232,7 +227,7 @@ TEST_F(KvtThroughHlbTest, StandardInputJoined) {
                               fixtures::unicodeBraille("[0") + "\n";
   for (const std::string& input : {std::string("[['\r\n[0LRU\r\n\f\r\n[0\r\n"), unicode}) {
     const RunResult r = test::runProgram(KVT_EXE, {"-L", "-T", "-", "-"}, dir_.path(),
-                                         {"PATH=" + directoryOf(HLB_EXE) + ":" + currentPath()},
+                                         {"PATH=" + directoryOf(HLB_EXE) + ":" + test::currentPath()},
                                          input);
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.out, expected);
@@ -282,7 +277,7 @@ TEST(KvtSwitchesTest, NSAndZNeverRunHlb) {
   TempDir bin;
   bin.write("hlb", test::readFile(test::sourcePath("tests/fake_hlb/hlb")));
   ASSERT_EQ(chmod(bin.file("hlb").c_str(), 0755), 0);
-  const std::string path = "PATH=" + bin.path() + ":" + currentPath();
+  const std::string path = "PATH=" + bin.path() + ":" + test::currentPath();
   for (const Args& args :
        {Args{"-N", "-T", "book.bse", "out.txt"}, Args{"-S", "book.bse", "out.txt"},
         Args{"-Z", "-T", "book.bse", "out.txt"}}) {
@@ -309,7 +304,7 @@ TEST(KvtSwitchesTest, InterruptDuringHlbAbortsAfterItReturns) {
   dir.write("book.bse", "[0LRU\r\n");
   const RunResult r =
       test::runProgram(KVT_EXE, {"-T", "book.bse", "out.txt"}, dir.path(),
-                       {"PATH=" + bin.path() + ":" + currentPath(), "FAKE_HLB_SIGNAL_PARENT=1"});
+                       {"PATH=" + bin.path() + ":" + test::currentPath(), "FAKE_HLB_SIGNAL_PARENT=1"});
   EXPECT_EQ(r.exitStatus, 130);
   EXPECT_EQ(r.err, "処理を中断します\n");
   EXPECT_TRUE(dir.exists("hlb-calls.log"));  // hlb was not killed

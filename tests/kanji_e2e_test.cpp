@@ -29,18 +29,6 @@ const std::string kBraille =
 const std::string kPrint =
     "　これは弱い依存を宣言します。\n　しかしこれは失敗しがちです。\n";
 
-std::string onPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-  for (std::size_t at = 0; at <= dirs.size();) {
-    const std::size_t colon = std::min(dirs.find(':', at), dirs.size());
-    const std::string candidate = dirs.substr(at, colon - at) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    at = colon + 1;
-  }
-  return "";
-}
-
 TEST(KanjiE2eTest, LibkkcToUtf8AndShiftJis) {
   TempDir dir;
   dir.write("in.brf", kBraille);
@@ -116,8 +104,8 @@ std::vector<std::string> processesWithHomeIn(const std::string& dir) {
 // folder of its own, working in a home that nobody owns.
 TEST(KanjiE2eTest, Mozc) {
   const bool root = geteuid() == 0;
-  const std::string setpriv = onPath("setpriv");
-  if (onPath("mozc_emacs_helper").empty() || (root && setpriv.empty())) {
+  const std::string setpriv = test::onPath("setpriv");
+  if (test::onPath("mozc_emacs_helper").empty() || (root && setpriv.empty())) {
     GTEST_SKIP() << "mozc_emacs_helper (emacs-mozc-bin) or setpriv is not installed";
   }
   TempDir dir;

@@ -35,18 +35,6 @@ const std::string kHello = "[0LRU";  // the NABCC cells of こんにちは
 const std::string kHelloUnicode = "⠪⠴⠇⠗⠥";
 const std::string kHelloSjis = "\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD";  // こんにちは
 
-// The full path of `name` on PATH, or "" when it is not there.
-std::string findOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
-}
-
 bool isExecutable(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
@@ -65,7 +53,7 @@ std::string findCmakeTool(const std::string& tool) {
     const std::string sibling = fs::path(line.substr(key.size())).parent_path().string() + "/" + tool;
     if (isExecutable(sibling)) return sibling;
   }
-  return findOnPath(tool);
+  return test::onPath(tool);
 }
 std::string findCpack() { return findCmakeTool("cpack"); }
 
@@ -112,15 +100,15 @@ std::string controlField(const std::string& dpkgDeb, const std::string& package,
 }
 
 std::string gunzip(const std::string& path) {
-  const RunResult r = test::runProgram(findOnPath("gzip"), {"-dc", path}, "/");
+  const RunResult r = test::runProgram(test::onPath("gzip"), {"-dc", path}, "/");
   EXPECT_EQ(r.exitStatus, 0) << path << ": " << r.err;
   return r.out;
 }
 
 TEST(DebianPackageTest, InstallsAndRuns) {
-  const std::string dpkg = findOnPath("dpkg");
-  const std::string dpkgDeb = findOnPath("dpkg-deb");
-  if (dpkg.empty() || dpkgDeb.empty() || findOnPath("dpkg-shlibdeps").empty()) {
+  const std::string dpkg = test::onPath("dpkg");
+  const std::string dpkgDeb = test::onPath("dpkg-deb");
+  if (dpkg.empty() || dpkgDeb.empty() || test::onPath("dpkg-shlibdeps").empty()) {
     GTEST_SKIP() << "dpkg, dpkg-deb or dpkg-shlibdeps (dpkg-dev) is not installed";
   }
   if (findCpack().empty() || !fs::exists(buildDir() + "/CPackConfig.cmake")) {
@@ -227,7 +215,7 @@ TEST(DebianPackageTest, InstallsAndRuns) {
   EXPECT_TRUE(fs::exists(libdir + "/libkvt.a"));
   {
     SCOPED_TRACE("pkg-config");
-    const std::string pkgConfig = findOnPath("pkg-config");
+    const std::string pkgConfig = test::onPath("pkg-config");
     ASSERT_FALSE(pkgConfig.empty());
     const RunResult flags = test::runProgram(pkgConfig, {"--cflags", "--libs", "kvt"}, "/",
                                              {"PKG_CONFIG_PATH=" + libdir + "/pkgconfig"});
@@ -294,7 +282,7 @@ TEST(DebianPackageTest, InstallsAndRuns) {
 // The manual pages are roff that groff formats without a warning (a broken macro
 // or escape shows up here before a user meets it in man).
 TEST(ManualPageTest, FormatsWithoutWarnings) {
-  const std::string groff = findOnPath("groff");
+  const std::string groff = test::onPath("groff");
   if (groff.empty()) GTEST_SKIP() << "groff is not installed";
   for (const char* page : {"man/kvt.1", "man/ja/kvt.1", "man/hlb.1"}) {
     SCOPED_TRACE(page);

@@ -27,18 +27,6 @@ bool onCi() {
   return ci != nullptr && std::string(ci) == "true";
 }
 
-std::string onPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-  for (std::size_t at = 0; at <= dirs.size();) {
-    const std::size_t colon = std::min(dirs.find(':', at), dirs.size());
-    const std::string candidate = dirs.substr(at, colon - at) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    at = colon + 1;
-  }
-  return "";
-}
-
 // The processes whose home lies in `dir`, and the children of this process.
 std::vector<std::string> leftOver(const std::string& dir) {
   std::vector<std::string> found;
@@ -117,7 +105,7 @@ TEST(MozcEngineChoice, NamesTheHelperThatIsMissing) {
 
 TEST(MozcEngineChoice, IsLibkkcForRoot) {
   if (geteuid() != 0) GTEST_SKIP() << "not root";
-  if (onPath("mozc_emacs_helper").empty()) {
+  if (test::onPath("mozc_emacs_helper").empty()) {
     if (onCi()) FAIL() << "mozc_emacs_helper is not installed (emacs-mozc-bin)";
     GTEST_SKIP() << "mozc_emacs_helper is not installed (emacs-mozc-bin)";
   }
@@ -140,7 +128,7 @@ class MozcEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (geteuid() == 0) GTEST_SKIP() << "as root, MozcEngineAsUser runs these as nobody";
-    if (onPath("mozc_emacs_helper").empty()) {
+    if (test::onPath("mozc_emacs_helper").empty()) {
       if (onCi()) FAIL() << "mozc_emacs_helper is not installed (emacs-mozc-bin)";
       GTEST_SKIP() << "mozc_emacs_helper is not installed (emacs-mozc-bin)";
     }
@@ -228,8 +216,8 @@ TEST_F(MozcEngineTest, GivesUpOnAServerThatDoesNotAnswer) {
 // folder that nobody can read, with a home of its own.
 TEST(MozcEngineAsUser, RunsTheEngineTestsAsNobody) {
   if (geteuid() != 0) GTEST_SKIP() << "not root: MozcEngineTest runs directly";
-  const std::string setpriv = onPath("setpriv");
-  const bool mozc = !onPath("mozc_emacs_helper").empty();
+  const std::string setpriv = test::onPath("setpriv");
+  const bool mozc = !test::onPath("mozc_emacs_helper").empty();
   if (setpriv.empty() || !mozc) {
     const std::string missing = setpriv.empty() ? "setpriv (util-linux)" : "mozc_emacs_helper (emacs-mozc-bin)";
     if (onCi()) FAIL() << missing << " is not installed";
