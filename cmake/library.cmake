@@ -33,6 +33,6 @@ target_link_options(kvt_shared PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR
 if(NOT KVT_BUILD_FUZZ)
   target_link_options(kvt_shared PRIVATE -Wl,--no-undefined)
 endif()
-# libkkc and what it needs, and the threads that translate lines.
-target_link_libraries(kvt_shared PRIVATE ${KKC_LINK_LIBRARIES} Threads::Threads)
-target_link_libraries(kvt_static INTERFACE ${KKC_LINK_LIBRARIES} Threads::Threads)
+# The loader of the libkkc module, and the threads that translate lines.
+target_link_libraries(kvt_shared PRIVATE ${CMAKE_DL_LIBS} Threads::Threads)
+target_link_libraries(kvt_static INTERFACE ${CMAKE_DL_LIBS} Threads::Threads)

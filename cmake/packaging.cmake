@@ -17,6 +17,8 @@ install(TARGETS kvt hlb RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT pr
 install(TARGETS kvt_shared EXPORT kvtTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library
                 NAMELINK_COMPONENT development)
+# The libkkc engine's module, which the library and the programs load.
+install(TARGETS kvt_kkc LIBRARY DESTINATION ${KVT_MODULE_DIR} COMPONENT library)
 install(TARGETS kvt_static EXPORT kvtTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 install(FILES ${PROJECT_SOURCE_DIR}/include/kvt/kvt.h
@@ -124,12 +126,14 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR})
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 
-# The programs. dpkg-shlibdeps finds libkkc2 from the programs; its language
-# model is data, which it cannot see. The programs are linked with the layers
-# themselves (the command line's layer sits above the library), not with libkvt1.
+# The programs. They are linked with the layers themselves (the command line's
+# layer sits above the library), not with libkvt1, but load the libkkc
+# engine's module from it; dpkg-shlibdeps finds libkkc2 from that module, and
+# libkkc's language model is data, which it cannot see.
+set(KVT_LIBRARY_DEPENDENCY "libkvt${KVT_SOVERSION} (= ${CPACK_PACKAGE_VERSION})")
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME kvt)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION text)
-set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS "libkkc-data")
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS "${KVT_LIBRARY_DEPENDENCY}, libkkc-data")
 # The Mozc engine runs the helper program of emacs-mozc-bin when it is there;
 # without it, libkkc converts.
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_RECOMMENDS "emacs-mozc-bin")
@@ -166,9 +170,8 @@ This package contains the shared library.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libkvt-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-# The static library needs libkkc's development files (kvt.pc requires kkc-1.0).
-set(KVT_LIBRARY_DEPENDENCY "libkvt${KVT_SOVERSION} (= ${CPACK_PACKAGE_VERSION})")
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${KVT_LIBRARY_DEPENDENCY}, libkkc-dev")
+# The static library loads the libkkc engine's module of libkvt1 too.
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${KVT_LIBRARY_DEPENDENCY}")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
     "Japanese Braille to print translation library (development files)

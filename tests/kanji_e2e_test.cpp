@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "kanji/kkc_module_abi.h"
 
 namespace kvt {
 namespace {
@@ -113,6 +114,9 @@ TEST(KanjiE2eTest, Mozc) {
   const std::string program = dir.file("kvt");
   std::filesystem::copy_file(KVT_EXE, program);
   ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  // with the libkkc module, which kvt finds beside it
+  std::filesystem::copy_file(std::filesystem::path(KVT_EXE).parent_path() / KVT_KKC_MODULE_FILE,
+                             dir.file(KVT_KKC_MODULE_FILE));
   const std::string home = dir.file("home");
   ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
   test::writeFile(home + "/in.brf", kBraille);

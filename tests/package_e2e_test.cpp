@@ -206,6 +206,17 @@ TEST(DebianPackageTest, InstallsAndRuns) {
     EXPECT_FALSE(work.exists("ZEPWA$$$.BRL"));
   }
 
+  {
+    // kvt loads the libkkc engine's module from the library's package.
+    SCOPED_TRACE("the installed kvt converts to kanji-kana print");
+    test::writeFile(work.file("kanji.brf"), "  \"*?N\r\n");  // がすつ: the engine's answer varies
+    const RunResult r =
+        test::runProgram(installedKvt, {"-MU", "--engine=kkc", "kanji.brf", "-"}, work.path());
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with("\u3000")) << r.out;
+    EXPECT_EQ(r.err.find("module"), std::string::npos) << r.err;
+  }
+
   // The library's examples, as the README shows them, from where the package put
   // them: built with pkg-config and with CMake, and the Python one.
   const std::string libraryExamples = usr + "/share/doc/kvt/examples/library/";

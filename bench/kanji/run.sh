@@ -30,7 +30,7 @@ sed 's/^/  /' "$work/braille.brf" >"$work/paragraphs.brf"
 "$build/kvt" -T - - <"$work/braille.brf" 2>"$work/kvt.log" | iconv -f CP932 -t UTF-8 | tr -d '\r' \
   | sed 's/[ 　]//g' >"$work/kvt.txt"
 chmod 755 "$work"
-cp "$build/bench/kvt_kanji_bench" "$build/kvt" "$work/"
+cp "$build/kvt_kanji_bench" "$build/kvt" "$build/kvt-kkc.so" "$work/"
 chmod 644 "$work"/*.txt "$work"/*.brf
 as_user=()
 if [ "$(id -u)" = 0 ]; then

@@ -1,16 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The libkkc engine, in process: its language model is loaded once, and each
-// sentence is decoded on its own into the best path through the model, whose
-// segments' outputs joined are the print. Only the model's decoder is used,
-// no dictionaries and no learning, so a conversion depends on its input alone.
-#include <libkkc/libkkc.h>
+// The libkkc engine, through its module (kkc_module_abi.h), which is loaded
+// the first time an engine is made and stays loaded for the process's life.
+#include <dlfcn.h>
+#include <errno.h>
+#include <limits.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <mutex>
-#include <utility>
 #include <string>
 #include <string_view>
 
 #include "kanji/kana_kanji_engine.h"
+#include "kanji/kkc_module_abi.h"
+
+// Where the module is installed, from the installation's prefix; its last
+// folder, "kvt", lies beside the library.
+#ifndef KVT_MODULE_DIR
+#define KVT_MODULE_DIR "lib/kvt"
+#endif
 
 namespace kvt {
 
@@ -18,112 +28,111 @@ namespace {
 
 constexpr std::string_view kEngineName = "libkkc";
 
-// Owns one reference to a GObject.
-template <typename T>
-class GRef {
- public:
-  explicit GRef(T* object = nullptr) : object_(object) {}
-  GRef(GRef&& other) noexcept : object_(other.object_) { other.object_ = nullptr; }
-  GRef& operator=(GRef&& other) noexcept {
-    std::swap(object_, other.object_);
-    return *this;
-  }
-  ~GRef() {
-    if (object_ != nullptr) g_object_unref(object_);
-  }
-  T* get() const { return object_; }
-
- private:
-  T* object_;
+// The module's functions.
+struct KkcModule {
+  decltype(&kvt_kkc_open) open = nullptr;
+  decltype(&kvt_kkc_convert) convert = nullptr;
+  decltype(&kvt_kkc_close) close = nullptr;
+  decltype(&kvt_kkc_free) free = nullptr;
+  std::string failure;  // why the module could not be loaded
 };
 
-// The message of a GError, which it frees.
-std::string takeMessage(GError* error, std::string_view fallback) {
-  if (error == nullptr) return std::string(fallback);
-  std::string message = error->message != nullptr ? error->message : std::string(fallback);
-  g_error_free(error);
-  return message;
+// The folder of the program or library that holds this code, with its slash.
+// For the program itself the loader knows only the name it was run by, so
+// its file is taken from the kernel.
+std::string ownFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&ownFolder), &info) == 0 || info.dli_fname == nullptr) {
+    return {};
+  }
+  std::string file = info.dli_fname;
+  if (file.empty() || file == program_invocation_name) {
+    char path[PATH_MAX];
+    const ssize_t size = readlink("/proc/self/exe", path, sizeof path);
+    if (size <= 0 || static_cast<std::size_t>(size) >= sizeof path) return {};
+    file.assign(path, static_cast<std::size_t>(size));
+  }
+  const std::size_t slash = file.rfind('/');
+  return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }
 
-// Word spaces: an ASCII space or the full-width space U+3000.
-std::size_t spaceLengthAt(std::string_view s, std::size_t at) {
-  if (s[at] == ' ') return 1;
-  if (s.substr(at, 3) == "\xE3\x80\x80") return 3;
-  return 0;
+template <typename F>
+bool bind(void* handle, const char* symbol, F& function) {
+  function = reinterpret_cast<F>(dlsym(handle, symbol));
+  return function != nullptr;
+}
+
+KkcModule loadModule() {
+  KkcModule module;
+  void* handle = nullptr;
+  std::string reasons;
+  // A build tree holds it beside the programs and the library; an
+  // installation in its module folder, seen from the library's folder or from
+  // the programs' (PREFIX/bin).
+  const std::string own = ownFolder();
+  if (own.empty()) reasons = "cannot tell where kvt is installed";
+  for (const std::string& folder : {own, own + "kvt/", own + "../" KVT_MODULE_DIR "/"}) {
+    if (own.empty()) break;
+    const std::string path = folder + KVT_KKC_MODULE_FILE;
+    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle != nullptr) break;
+    const char* reason = dlerror();
+    if (!reasons.empty()) reasons += "; ";
+    reasons += reason != nullptr ? reason : path;
+  }
+  if (handle == nullptr) {
+    module.failure = "cannot load the engine's module (" + reasons + ")";
+    return module;
+  }
+  decltype(&kvt_kkc_module_version) version = nullptr;
+  if (!bind(handle, "kvt_kkc_module_version", version) ||
+      version() != KVT_KKC_MODULE_VERSION || !bind(handle, "kvt_kkc_open", module.open) ||
+      !bind(handle, "kvt_kkc_convert", module.convert) ||
+      !bind(handle, "kvt_kkc_close", module.close) || !bind(handle, "kvt_kkc_free", module.free)) {
+    module.open = nullptr;
+    module.failure = "the engine's module " KVT_KKC_MODULE_FILE " is of another version";
+  }
+  return module;
+}
+
+const KkcModule& kkcModule() {
+  static const KkcModule module = loadModule();
+  return module;
+}
+
+// Takes a text that the module made.
+std::string take(const KkcModule& module, char* text, std::string_view fallback) {
+  if (text == nullptr) return std::string(fallback);
+  std::string copy = text;
+  module.free(text);
+  return copy;
 }
 
 class KkcEngine final : public KanaKanjiEngine {
  public:
-  explicit KkcEngine(std::string_view modelName) {
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { kkc_init(); });
-    const std::string name(modelName);
-    GError* error = nullptr;
-    KkcLanguageModel* model = kkc_language_model_load(name.c_str(), &error);
-    if (model == nullptr) {
-      throw KanaKanjiError(kEngineName, "cannot load the language model " + name + ": " +
-                                            takeMessage(error, "no reason given") +
-                                            " (is the libkkc-data package installed?)");
-    }
-    if (error != nullptr) g_error_free(error);
-    model_ = GRef<KkcLanguageModel>(model);
-    decoder_ = GRef<KkcDecoder>(kkc_decoder_create(model));
-    if (decoder_.get() == nullptr) {
-      throw KanaKanjiError(kEngineName, "the language model " + name + " has no decoder");
-    }
+  explicit KkcEngine(std::string_view model) : module_(kkcModule()) {
+    if (module_.open == nullptr) throw KanaKanjiError(kEngineName, module_.failure);
+    char* error = nullptr;
+    engine_ = module_.open(std::string(model).c_str(), &error);
+    if (engine_ == nullptr) throw KanaKanjiError(kEngineName, take(module_, error, "no reason given"));
   }
+  ~KkcEngine() override { module_.close(engine_); }
 
   std::string_view name() const override { return kEngineName; }
 
   std::string convert(std::string_view hiragana) override {
-    if (!g_utf8_validate(hiragana.data(), static_cast<gssize>(hiragana.size()), nullptr)) {
-      throw KanaKanjiError(kEngineName, "the sentence is not UTF-8 text");
-    }
-    std::string print;
-    print.reserve(hiragana.size());
-    std::size_t at = 0;
-    while (at < hiragana.size()) {
-      if (const std::size_t space = spaceLengthAt(hiragana, at); space > 0) {
-        print.append(hiragana.substr(at, space));
-        at += space;
-        continue;
-      }
-      std::size_t end = at;
-      while (end < hiragana.size() && spaceLengthAt(hiragana, end) == 0) ++end;
-      print += decode(hiragana.substr(at, end - at));
-      at = end;
-    }
-    return print;
+    char* error = nullptr;
+    unsigned long size = 0;
+    char* print = module_.convert(engine_, hiragana.data(), hiragana.size(), &size, &error);
+    if (print == nullptr) throw KanaKanjiError(kEngineName, take(module_, error, "no reason given"));
+    std::string result(print, size);
+    module_.free(print);
+    return result;
   }
 
  private:
-  // The best path's outputs for a run without spaces.
-  std::string decode(std::string_view run) {
-    const std::string input(run);
-    std::lock_guard lock(mutex_);
-    gint count = 0;
-    KkcSegment** paths = kkc_decoder_decode(decoder_.get(), input.c_str(), 1, nullptr, 0, &count);
-    std::string print;
-    bool found = false;
-    for (gint i = 0; i < count; ++i) {
-      if (paths[i] == nullptr) continue;
-      if (!found) {
-        for (KkcSegment* segment = paths[i]; segment != nullptr; segment = segment->next) {
-          const gchar* output = kkc_segment_get_output(segment);
-          if (output != nullptr) print += output;
-        }
-        found = true;
-      }
-      g_object_unref(paths[i]);  // the head holds the rest of its path
-    }
-    g_free(paths);
-    if (!found) throw KanaKanjiError(kEngineName, "no conversion of \"" + input + "\"");
-    return print;
-  }
-
-  GRef<KkcLanguageModel> model_;
-  GRef<KkcDecoder> decoder_;
-  std::mutex mutex_;
+  const KkcModule& module_;
+  kvt_kkc_engine* engine_ = nullptr;
 };
 
 }  // namespace

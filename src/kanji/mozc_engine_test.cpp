@@ -18,6 +18,7 @@
 
 #include "e2e_support.h"
 #include "kanji/engine_choice.h"
+#include "kanji/kkc_module_abi.h"
 
 namespace kvt {
 namespace {
@@ -228,6 +229,10 @@ TEST(MozcEngineAsUser, RunsTheEngineTestsAsNobody) {
   const std::string program = dir.file("kvt_tests");
   std::filesystem::copy_file("/proc/self/exe", program);
   ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  // with the libkkc module, which the program finds beside it
+  std::filesystem::copy_file(
+      std::filesystem::read_symlink("/proc/self/exe").parent_path() / KVT_KKC_MODULE_FILE,
+      dir.file(KVT_KKC_MODULE_FILE));
   const std::string home = dir.file("home");
   ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
   ASSERT_EQ(mkdir((home + "/.config").c_str(), 0700), 0);
