@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -37,20 +38,30 @@ std::size_t runEnd(const char* data, std::size_t from, std::size_t size) {
   constexpr std::uint64_t kOnes = 0x0101010101010101;
   constexpr std::uint64_t kHighBits = 0x8080808080808080;
   std::size_t at = from;
-  for (;;) {
-    while (at + 8 <= size) {
-      std::uint64_t word;
-      std::memcpy(&word, data + at, 8);
-      // Non-zero when some byte is below 0x20 (exact for "none").
-      if (((word - 0x20 * kOnes) & ~word & kHighBits) != 0) break;
+  while (at + 8 <= size) {
+    std::uint64_t word;
+    std::memcpy(&word, data + at, 8);
+    // The high bit of each byte below 0x20; the lowest one set is exact (a
+    // borrow only reaches the bytes above it).
+    const std::uint64_t low = (word - 0x20 * kOnes) & ~word & kHighBits;
+    if (low == 0) {
       at += 8;
+      continue;
     }
-    const std::size_t stop = at + 8 < size ? at + 8 : size;
-    for (; at < stop; ++at) {
+    if constexpr (std::endian::native == std::endian::little) {
+      at += static_cast<std::size_t>(std::countr_zero(low)) / 8;
       if (kRunEnds[static_cast<unsigned char>(data[at])]) return at;
+      ++at;  // a control byte that is a byte of the line, such as a tab
+    } else {
+      for (const std::size_t stop = at + 8; at < stop; ++at) {
+        if (kRunEnds[static_cast<unsigned char>(data[at])]) return at;
+      }
     }
-    if (at == size) return at;
   }
+  for (; at < size; ++at) {
+    if (kRunEnds[static_cast<unsigned char>(data[at])]) return at;
+  }
+  return at;
 }
 
 int openForReading(const std::string& path, const LineReader::InterruptCheck& onInterrupt) {
@@ -146,7 +157,7 @@ bool LineReader::fill() {
   }
 }
 
-int LineReader::peekByte() {
+int LineReader::peekSpecialByte() {
   for (;;) {
     if (pos_ == len_ && !fill()) return -1;
     const char b = buffer_[pos_];
@@ -214,6 +225,16 @@ long long LineReader::countRestOfLine() {
 
 void LineReader::readLine(SjisString& line) {
   if (atEnd()) throw KvtError(Fault::ReadPastEnd, "read past the end of a file");
+  readLineHere(line);
+}
+
+bool LineReader::readLineIfAny(SjisString& line) {
+  if (atEnd()) return false;
+  readLineHere(line);
+  return true;
+}
+
+void LineReader::readLineHere(SjisString& line) {
   line.clear();
   bool measured = false;
   // Before `count` more bytes go to the line at pos_: a line whose string would
@@ -251,7 +272,12 @@ void LineReader::readLine(SjisString& line) {
         return;
       case kCr:
         ++pos_;
-        skipLf_ = true;
+        // Its LF, when it is already here; else the next look takes it.
+        if (pos_ < len_ && buffer_[pos_] == kLf) {
+          ++pos_;
+        } else {
+          skipLf_ = true;
+        }
         return;
       default:  // kEndOfFile
         ended_ = true;

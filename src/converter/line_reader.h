@@ -56,6 +56,9 @@ class LineReader {
   // buffer of its exact size plus one byte (room for the space that the symbol
   // substitution appends).
   void readLine(SjisString& line);
+  // readLine into `line` when a line is left (true), else false: one look
+  // for the end instead of atEnd's and readLine's.
+  bool readLineIfAny(SjisString& line);
   // Closes the file; a failure throws KvtError.
   void close();
   // Called once each time the reader is about to wait for input that has not
@@ -67,7 +70,17 @@ class LineReader {
  private:
   // The next byte that counts (NULs skipped, the LF after a line's CR
   // consumed), -1 at the end of the file; it stays unread.
-  int peekByte();
+  int peekByte() {
+    // The common case, a byte of the buffer that is nothing special, here.
+    if (pos_ < len_ && !skipLf_) {
+      const unsigned char b = static_cast<unsigned char>(buffer_[pos_]);
+      if (b != 0 && b != 0x1A) return b;
+    }
+    return peekSpecialByte();
+  }
+  int peekSpecialByte();
+  // The line at pos_, which is not at the end.
+  void readLineHere(SjisString& line);
   bool fill();
   // The bytes that the line being read will still get, counted without
   // consuming anything; -1 when the input cannot be read ahead (a pipe).

@@ -86,9 +86,7 @@ TextSource::~TextSource() = default;
 
 bool TextSource::readLine(std::string& line) {
   return asPublicErrors([&] {
-    if (reader_->reader.atEnd()) return false;
-    reader_->reader.readLine(line);
-    return true;
+    return reader_->reader.readLineIfAny(line);
   });
 }
 
