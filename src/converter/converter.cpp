@@ -430,9 +430,9 @@ Summary DocumentRun::run() {
   LinePipeline::Limits limits;
   limits.workers = state_.workers;
   // UTF-8 text is half as long again as Shift-JIS (three bytes for a kana, not
-  // two): smaller batches keep the text in flight, and so the memory, as it is
-  // for Shift-JIS.
-  if (state_.encodesOutput()) limits.batchBytes = limits.batchBytes * 2 / 3;
+  // two), and each worker has an encoder: batches of half the input keep the
+  // memory near that of Shift-JIS output.
+  if (state_.encodesOutput()) limits.batchBytes = limits.batchBytes / 2;
   LinePipeline::TextDelivery textDelivery;
   if (state_.settings.outputMode != OutputMode::Ichitaro && sink_.takesText() && !paragraphs_) {
     textDelivery.line = [this](std::string_view text, bool empty, const LineSpan& span) {

@@ -70,7 +70,7 @@ class LinePipeline {
   struct Limits {
     int workers = 0;                        // 0: every line is done on the calling thread
     std::size_t startBytes = 1024 * 1024;   // lines are held, not handed out, up to this many bytes
-    std::size_t batchBytes = 64 * 1024;     // a batch is handed out at this many input bytes
+    std::size_t batchBytes = 48 * 1024;     // a batch is handed out at this many input bytes
     std::size_t batchLines = 4096;          // ... or this many lines
     std::size_t longLineBytes = 64 * 1024;  // longer lines are done on the calling thread
   };
