@@ -139,6 +139,20 @@ PIPELINE_SEEDS = [
     bytes([64 | 1 | 16, 3, 16, 30]) + lf(BRAILLE),
 ]
 
+# Engine (bits 0-2) and paragraph (bit 3), then palette indexes: 0-11 kana,
+# 12 ー, 13-16 、。？！, 17 full-width space, 18 space, 19-24 Latin and digits,
+# 25-26 katakana, 27 a kanji, 28 ヴ, 29-30 「」, 31-32 ( and . .
+SENTENCE = bytes([3, 4, 12, 18, 5, 6, 13, 7, 8, 18, 9, 14, 18, 18, 0, 1, 2, 15])
+KANJI_LAYOUT_SEEDS = [
+    bytes([mode | 8]) + SENTENCE for mode in range(5)
+] + [
+    bytes([0]) + bytes([18, 18, 17]) + SENTENCE,  # a heading keeps its indentation
+    bytes([8, 19, 20, 18, 21, 18, 22, 23, 18, 24, 0, 1]),  # Latin words and digits
+    bytes([8, 25, 26, 12, 0, 27, 28, 29, 1, 2, 30, 31, 32, 16]),  # kept out of the engine
+    bytes([8]) + bytes([0, 1, 2, 3]) * 60 + bytes([18]) + bytes([4, 5]) * 30,  # a long sentence
+    bytes([9, 17, 18, 17]),  # white space only
+]
+
 
 def write(target, seeds):
     directory = ROOT / target
@@ -153,3 +167,4 @@ write("line_fuzz", LINE_SEEDS)
 write("command_line_fuzz", COMMAND_LINE_SEEDS)
 write("conversion_fuzz", CONVERSION_SEEDS)
 write("pipeline_fuzz", PIPELINE_SEEDS)
+write("kanji_layout_fuzz", KANJI_LAYOUT_SEEDS)
