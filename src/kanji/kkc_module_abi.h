@@ -14,9 +14,10 @@ extern "C" {
 // else in the folder where it is installed.
 #define KVT_KKC_MODULE_FILE "kvt-kkc.so"
 // Bumped when the functions below change.
-#define KVT_KKC_MODULE_VERSION 1
+#define KVT_KKC_MODULE_VERSION 2
 
 struct kvt_kkc_engine;
+struct kvt_kkc_lexicon;
 
 // KVT_KKC_MODULE_VERSION of the module.
 int kvt_kkc_module_version(void);
@@ -30,6 +31,16 @@ char* kvt_kkc_convert(struct kvt_kkc_engine* engine, const char* hiragana, unsig
                       unsigned long* printSize, char** error);
 void kvt_kkc_close(struct kvt_kkc_engine* engine);
 void kvt_kkc_free(void* text);
+
+// The unigrams of the language model `model`, looked up by reading. On
+// failure returns NULL and sets *error as kvt_kkc_open does.
+struct kvt_kkc_lexicon* kvt_kkc_lexicon_open(const char* model, char** error);
+// 1 with *cost, the log10 probability of the likeliest word whose reading is
+// `hiragana` (UTF-8 of `size` bytes); 0 when no word is read so or the text
+// is not UTF-8. Safe to call from several threads on one lexicon.
+int kvt_kkc_lexicon_likeliest(struct kvt_kkc_lexicon* lexicon, const char* hiragana,
+                              unsigned long size, double* cost);
+void kvt_kkc_lexicon_close(struct kvt_kkc_lexicon* lexicon);
 
 #ifdef __cplusplus
 }

@@ -12,6 +12,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -141,7 +142,57 @@ void setError(char** error, std::string_view reason) {
   if (error != nullptr) *error = copyOut(reason);
 }
 
+// The unigrams of a language model, by reading, with their costs.
+class KkcLexicon {
+ public:
+  explicit KkcLexicon(std::string_view modelName) {
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { kkc_init(); });
+    const std::string name(modelName);
+    GError* error = nullptr;
+    KkcLanguageModel* model = kkc_language_model_load(name.c_str(), &error);
+    if (model == nullptr) {
+      throw std::runtime_error("cannot load the language model " + name + ": " +
+                               takeMessage(error, "no reason given"));
+    }
+    if (error != nullptr) g_error_free(error);
+    model_ = GRef<KkcLanguageModel>(model);
+    if (!KKC_IS_UNIGRAM_LANGUAGE_MODEL(model)) {
+      throw std::runtime_error("the language model " + name + " has no unigrams");
+    }
+  }
+
+  std::optional<double> likeliestWord(std::string_view hiragana) {
+    const std::string input(hiragana);
+    if (!g_utf8_validate(input.data(), static_cast<gssize>(input.size()), nullptr)) return {};
+    std::lock_guard lock(mutex_);
+    GeeCollection* entries = kkc_language_model_unigram_entries(model_.get(), input.c_str());
+    if (entries == nullptr) return {};
+    std::optional<double> best;
+    GeeIterator* it = gee_iterable_iterator(GEE_ITERABLE(entries));
+    while (gee_iterator_next(it)) {
+      auto* entry = static_cast<KkcLanguageModelEntry*>(gee_iterator_get(it));
+      const double cost =
+          kkc_unigram_language_model_unigram_cost(KKC_UNIGRAM_LANGUAGE_MODEL(model_.get()), entry);
+      if (!best || cost > *best) best = cost;
+      kkc_language_model_entry_free(entry);
+    }
+    g_object_unref(it);
+    g_object_unref(entries);
+    return best;
+  }
+
+ private:
+  GRef<KkcLanguageModel> model_;
+  std::mutex mutex_;
+};
+
 }  // namespace
+
+struct kvt_kkc_lexicon {
+  explicit kvt_kkc_lexicon(const char* model) : lexicon(model) {}
+  KkcLexicon lexicon;
+};
 
 struct kvt_kkc_engine {
   explicit kvt_kkc_engine(const char* model) : engine(model) {}
@@ -186,5 +237,31 @@ KVT_EXPORT char* kvt_kkc_convert(kvt_kkc_engine* engine, const char* hiragana,
 KVT_EXPORT void kvt_kkc_close(kvt_kkc_engine* engine) { delete engine; }
 
 KVT_EXPORT void kvt_kkc_free(void* text) { std::free(text); }
+
+KVT_EXPORT kvt_kkc_lexicon* kvt_kkc_lexicon_open(const char* model, char** error) {
+  try {
+    return new kvt_kkc_lexicon(model);
+  } catch (const std::exception& e) {
+    setError(error, e.what());
+  } catch (...) {
+    setError(error, "unknown failure");
+  }
+  return nullptr;
+}
+
+KVT_EXPORT int kvt_kkc_lexicon_likeliest(kvt_kkc_lexicon* lexicon, const char* hiragana,
+                                         unsigned long size, double* cost) {
+  try {
+    const std::optional<double> best =
+        lexicon->lexicon.likeliestWord(std::string_view(hiragana, size));
+    if (!best) return 0;
+    *cost = *best;
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+KVT_EXPORT void kvt_kkc_lexicon_close(kvt_kkc_lexicon* lexicon) { delete lexicon; }
 
 }  // extern "C"
