@@ -156,7 +156,8 @@ class Tables {
   // pair says and kept out of the engine. A reading given twice keeps its
   // first written form. Returns false, loading nothing, when the file cannot
   // be opened; a line that is no pair (no written form, a reading that is not
-  // kana alone) or is longer than 256 bytes throws Error (General) naming it.
+  // kana alone) or is longer than 256 bytes in Shift-JIS throws Error
+  // (General) naming it, and nothing of the file is loaded.
   bool loadUserDictionary(const std::string& path, const std::atomic<bool>* cancel = nullptr);
   void loadUserDictionary(std::istream& in);
 

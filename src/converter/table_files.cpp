@@ -306,9 +306,12 @@ void loadUserDictionary(LineReader& file, UserDictionary& dictionary, const std:
   std::vector<SjisString*> lines;
   for (SjisString& line : raw) lines.push_back(&line);
   decodeTable(name, lines);
+  // A table that fails adds nothing.
+  UserDictionary loaded = dictionary;
   for (std::size_t k = 0; k < raw.size(); ++k) {
-    addDictionaryLine(raw[k], name + ":" + std::to_string(k + 1), dictionary);
+    addDictionaryLine(raw[k], name + ":" + std::to_string(k + 1), loaded);
   }
+  dictionary = std::move(loaded);
 }
 
 }  // namespace kvt

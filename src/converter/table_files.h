@@ -46,7 +46,7 @@ bool loadWordListFile(const std::string& path, WordList& wordList,
 // them is "#" are skipped. A file that cannot be opened is skipped (false). A
 // line longer than kMaxUserDictionaryLineBytes, one without a written form or
 // one whose reading is not kana alone is Fault::General concerning
-// "NAME:LINE".
+// "NAME:LINE", and then nothing of the file is added.
 bool loadUserDictionaryFile(const std::string& path, UserDictionary& dictionary,
                             const LineReader::InterruptCheck& onInterrupt);
 

@@ -196,6 +196,7 @@ TEST(UserDictionaryFileTest, ALineThatIsNoPairStopsTheRunNamingIt) {
       EXPECT_EQ(e.subject(), dir.file("KVT-D.TBL") + bad.subject);
       EXPECT_EQ(e.cause(), test::sjis(bad.cause));
     }
+    EXPECT_TRUE(dictionary.empty());  // not even the pairs before the bad line
   }
 }
 
