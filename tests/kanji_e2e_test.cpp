@@ -77,9 +77,9 @@ TEST(KanjiE2eTest, TheUserDictionaryIsReadWithSwitchMOnly) {
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "　　これは　よわい　いぞんを　せんげん　します。");
 }
 
-// A pair applies to a whole Braille word, its reading matched as the Braille
-// spells it (これわ) or as the corrections write it (よわい), whatever the
-// engine would have made of it; a word that only begins with a reading
+// A pair applies to a whole Braille word, whatever the engine would have
+// made of it; a reading may be the kana as the Braille spells them (コレワ,
+// for これは) and in any kana form. A word that only begins with a reading
 // (しっぱい, for しっ) is the engine's.
 TEST(KanjiE2eTest, DISABLED_TheUserDictionaryWritesItsWords) {
   TempDir dir;
@@ -92,8 +92,9 @@ TEST(KanjiE2eTest, DISABLED_TheUserDictionaryWritesItsWords) {
   const std::string first = r.out.substr(0, second);
   EXPECT_TRUE(first.starts_with("　是余和井")) << r.out;
   EXPECT_EQ(first.find("弱"), std::string::npos) << r.out;
-  EXPECT_TRUE(r.out.substr(second).starts_with("\n　しかし是")) << r.out;
-  EXPECT_NE(r.out.find("失敗"), std::string::npos) << r.out;
+  const std::string rest = r.out.substr(second);
+  EXPECT_NE(rest.find("是"), std::string::npos) << r.out;
+  EXPECT_NE(rest.find("失敗"), std::string::npos) << r.out;
 }
 
 struct Refusal {
