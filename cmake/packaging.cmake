@@ -149,7 +149,8 @@ processor (a text file with two binary side files). It translates kana,
 voiced and contracted sounds, numbers, Latin, capital and Greek letters
 and Braille symbols, and corrects the kana orthography that Braille
 writes phonetically. Optional table files in the working directory add
-symbol substitutions and words that keep the spelling of the Braille.
+symbol substitutions, words that keep the spelling of the Braille, and
+the names and terms of a document for its kanji-kana print.
 .
 The package also contains hlb, which turns Braille editor files and
 Unicode Braille text into the NABCC text that kvt reads.")

@@ -138,7 +138,7 @@ class Converter {
  public:
   Converter(const std::string& input, const std::string& output, const std::string& halfWidth,
             bool direct, bool cutSpaces, const Paths& symbolPairs, const Paths& wordLists,
-            bool kanji, const std::string& engine) {
+            bool kanji, const std::string& engine, const Paths& userDictionaries) {
     options_.input = inputKind(input);
     options_.kanji = kanji;
     options_.engine = engine;
@@ -153,6 +153,9 @@ class Converter {
     }
     for (const auto& path : wordLists) {
       if (!tables.loadWordList(path.string())) missing(path);
+    }
+    for (const auto& path : userDictionaries) {
+      if (!tables.loadUserDictionary(path.string())) missing(path);
     }
     converter_ = std::make_unique<kvt::Converter>(options_, tables);
   }
@@ -199,7 +202,7 @@ class Converter {
   py::kw_only(), py::arg("input") = "nabcc", py::arg("output") = "hiragana",                  \
       py::arg("half_width") = "none", py::arg("direct") = false, py::arg("cut_spaces") = false, \
       py::arg("symbol_pairs") = Paths{}, py::arg("word_lists") = Paths{},                      \
-      py::arg("kanji") = false, py::arg("engine") = ""
+      py::arg("kanji") = false, py::arg("engine") = "", py::arg("user_dictionaries") = Paths{}
 
 
 }  // namespace
@@ -233,7 +236,7 @@ PYBIND11_MODULE(kvt, m) {
   py::class_<Converter>(m, "Converter",
                         "A conversion's switches and tables; one thread at a time.")
       .def(py::init<const std::string&, const std::string&, const std::string&, bool, bool,
-                    const Paths&, const Paths&, bool, const std::string&>(),
+                    const Paths&, const Paths&, bool, const std::string&, const Paths&>(),
            KVT_OPTION_ARGS)
       .def("translate_line", &Converter::translateLine, py::arg("line"),
            "One line's print text; an open foreign-language quotation carries on to the next.")
@@ -246,9 +249,10 @@ PYBIND11_MODULE(kvt, m) {
       "translate_line",
       [](const std::string& line, const std::string& input, const std::string& output,
          const std::string& halfWidth, bool direct, bool cutSpaces, const Paths& symbolPairs,
-         const Paths& wordLists, bool kanji, const std::string& engine) {
+         const Paths& wordLists, bool kanji, const std::string& engine,
+         const Paths& userDictionaries) {
         return Converter(input, output, halfWidth, direct, cutSpaces, symbolPairs, wordLists,
-                         kanji, engine)
+                         kanji, engine, userDictionaries)
             .translateLine(line);
       },
       py::arg("line"), KVT_OPTION_ARGS, "One line of Braille in print.");
@@ -257,9 +261,9 @@ PYBIND11_MODULE(kvt, m) {
       [](const std::filesystem::path& source, const std::filesystem::path& target,
          const std::string& input, const std::string& output, const std::string& halfWidth,
          bool direct, bool cutSpaces, const Paths& symbolPairs, const Paths& wordLists,
-         bool kanji, const std::string& engine) {
+         bool kanji, const std::string& engine, const Paths& userDictionaries) {
         return Converter(input, output, halfWidth, direct, cutSpaces, symbolPairs, wordLists,
-                         kanji, engine)
+                         kanji, engine, userDictionaries)
             .convertFile(source, target, std::nullopt);
       },
       py::arg("source"), py::arg("target"), KVT_OPTION_ARGS,

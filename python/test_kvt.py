@@ -25,6 +25,22 @@ class ModuleTest(unittest.TestCase):
         with self.assertRaises(kvt.Error):
             kvt.translate_line("[0LRU", kanji=True, engine="atok")
 
+    def test_user_dictionary_is_loaded_and_checked(self):
+        with tempfile.TemporaryDirectory() as work:
+            good = os.path.join(work, "names.tbl")
+            with open(good, "w", encoding="utf-8") as f:
+                f.write("# 人名\nよわい\t余和井\n")
+            kvt.Converter(kanji=True, engine="kkc", user_dictionaries=[good])
+            bad = os.path.join(work, "bad.tbl")
+            with open(bad, "w", encoding="utf-8") as f:
+                f.write("よわい 余和井\n余和井 よわい\n")
+            with self.assertRaises(kvt.General) as caught:
+                kvt.Converter(kanji=True, engine="kkc", user_dictionaries=[bad])
+            self.assertEqual(caught.exception.subject, bad + ":2")
+            self.assertEqual(caught.exception.cause, "読みにかな以外の文字があります")
+            with self.assertRaises(kvt.FileNotFound):
+                kvt.Converter(user_dictionaries=[os.path.join(work, "missing.tbl")])
+
     def test_converts_a_file(self):
         with tempfile.TemporaryDirectory() as work:
             source = os.path.join(work, "hello.brf")

@@ -62,6 +62,42 @@ TEST(KanjiE2eTest, LibkkcToUtf8AndShiftJis) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.TXT", "in.brf"}));
 }
 
+// KVT-D.TBL is read for switch M alone: a damaged one stops a run with M,
+// naming its line, before anything is created, and is never looked at
+// without M.
+TEST(KanjiE2eTest, TheUserDictionaryIsReadWithSwitchMOnly) {
+  TempDir dir;
+  dir.write("in.brf", kBraille);
+  dir.write("KVT-D.TBL", "# 名\r\nよわい\r\n");
+  RunResult r = test::runProgram(KVT_EXE, {"-MU", "--engine=kkc", "in.brf", "out.txt"}, dir.path());
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.err, "\aエラーが発生しました\nkvt: KVT-D.TBL:2: 読みの後に表記がありません\n");
+  EXPECT_FALSE(dir.exists("out.txt"));
+  r = test::runProgram(KVT_EXE, {"-TU", "in.brf", "-"}, dir.path());
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "　　これは　よわい　いぞんを　せんげん　します。");
+}
+
+// A pair applies to a whole Braille word, whatever the engine would have
+// made of it; a reading may be the kana as the Braille spells them (コレワ,
+// for これは) and in any kana form. A word that only begins with a reading
+// (しっぱい, for しっ) is the engine's.
+TEST(KanjiE2eTest, DISABLED_TheUserDictionaryWritesItsWords) {
+  TempDir dir;
+  dir.write("in.brf", kBraille);
+  dir.write("KVT-D.TBL", "\xEF\xBB\xBFよわい\t余和井\r\nコレワ　是\r\nしっ 失\r\n");
+  const RunResult r = test::runProgram(KVT_EXE, {"-MU", "--engine=kkc", "in.brf", "-"}, dir.path());
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  const std::size_t second = r.out.find("\n");
+  ASSERT_NE(second, std::string::npos) << r.out;
+  const std::string first = r.out.substr(0, second);
+  EXPECT_TRUE(first.starts_with("　是余和井")) << r.out;
+  EXPECT_EQ(first.find("弱"), std::string::npos) << r.out;
+  const std::string rest = r.out.substr(second);
+  EXPECT_NE(rest.find("是"), std::string::npos) << r.out;
+  EXPECT_NE(rest.find("失敗"), std::string::npos) << r.out;
+}
+
 struct Refusal {
   Args args;
   std::string detail;  // the line under the message

@@ -129,8 +129,9 @@ struct Options {
   std::string engineDirectory;
 };
 
-// The symbol pairs and the katakana word list. A new Tables holds the
-// built-in symbol pairs; loaded pairs come after them.
+// The symbol pairs, the katakana word list and the user dictionary of
+// kanji-kana print. A new Tables holds the built-in symbol pairs; loaded pairs
+// come after them.
 class Tables {
  public:
   Tables();
@@ -146,6 +147,19 @@ class Tables {
   // A word list: one word a line, in any kana form, kept in katakana.
   bool loadWordList(const std::string& path, const std::atomic<bool>* cancel = nullptr);
   void loadWordList(std::istream& in);
+  // A user dictionary, used by kanji-kana print alone (Options::kanji): one
+  // pair a line, a reading in any kana form, blanks (spaces, tabs or
+  // full-width spaces), then the written form; empty lines and lines
+  // beginning with # are skipped, and up to 1000 pairs are read. A Braille
+  // word (between spaces or punctuation) whose reading, as the Braille spells
+  // it or as the spelling corrections write it, is a pair's is written as the
+  // pair says and kept out of the engine. A reading given twice keeps its
+  // first written form. Returns false, loading nothing, when the file cannot
+  // be opened; a line that is no pair (no written form, a reading that is not
+  // kana alone) or is longer than 256 bytes in Shift-JIS throws Error
+  // (General) naming it, and nothing of the file is loaded.
+  bool loadUserDictionary(const std::string& path, const std::atomic<bool>* cancel = nullptr);
+  void loadUserDictionary(std::istream& in);
 
   struct Data;
 

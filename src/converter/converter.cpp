@@ -240,6 +240,15 @@ ConversionSettings settingsOf(const Options& options) {
   return settings;
 }
 
+// The user dictionary goes to each layout of kanji-kana print, which applies
+// it to whole Braille words before the engine.
+// MERGE: KanjiLayout::setUserDictionary, once it exists:
+//   layout.setUserDictionary(dictionary.empty() ? nullptr : &dictionary);
+void giveUserDictionary(KanjiLayout& layout, const UserDictionary& dictionary) {
+  (void)layout;
+  (void)dictionary;
+}
+
 }  // namespace
 
 void setEngineFactory(EngineFactory factory) {
@@ -253,6 +262,7 @@ struct Converter::State {
         settings(settingsOf(opts)),
         pairs(tables.pairs),
         words(tables.words),
+        dictionary(tables.dictionary),
         // Half-width katakana output has no Greek letters.
         greekCellOrder(settings.outputMode == OutputMode::HalfKatakana ? "" : kGreekCellOrder),
         lineWork(settings, pairs, words, greekCellOrder) {
@@ -305,6 +315,7 @@ struct Converter::State {
   const ConversionSettings settings;
   const SymbolPairTable pairs;
   const WordList words;
+  const UserDictionary dictionary;  // kanji-kana print's
   const std::string_view greekCellOrder;
   LineWork lineWork;
   bool lineCarry = false;  // translateLine's
@@ -344,6 +355,7 @@ class DocumentRun {
       kanji_.emplace([this](const KanaKanjiError* failed) { return engineFor(failed); },
                      [this](KanjiLayout::Trouble trouble, std::string_view detail,
                             std::string_view engine) { report(trouble, detail, engine); });
+      giveUserDictionary(*kanji_, state_.dictionary);
     }
   }
 
@@ -765,6 +777,7 @@ std::string Converter::translateLine(std::string_view line) {
                            return failed == nullptr ? s.engine.get() : nullptr;
                          },
                          [](KanjiLayout::Trouble, std::string_view, std::string_view) {});
+      giveUserDictionary(layout, s.dictionary);
       layout.layOut(s.translation, paragraph);
     }
     if (!s.encodesOutput()) return std::string(s.translation);

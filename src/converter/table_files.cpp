@@ -28,6 +28,19 @@ constexpr std::string_view kCauseNeitherUtf8NorSjis =
 constexpr std::string_view kCauseDamagedText =
     "\x83V\x83t\x83gJIS\x82\xC6\x82\xB5\x82\xC4\x90\xB3\x82\xB5\x82\xAD\x82\xC8\x82\xA2\x95"
     "\xB6\x8E\x9A\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7";
+// Causes of a user dictionary's line that is no pair.
+// 読みの後に表記がありません
+constexpr std::string_view kCauseNoWrittenForm =
+    "\x93\xC7\x82\xDD\x82\xCC\x8C\xE3\x82\xC9\x95\\\x8BL\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82"
+    "\xB9\x82\xF1";
+// 読みにかな以外の文字があります
+constexpr std::string_view kCauseReadingNotKana =
+    "\x93\xC7\x82\xDD\x82\xC9\x82\xA9\x82\xC8\x88\xC8\x8AO\x82\xCC\x95\xB6\x8E\x9A\x82\xAA"
+    "\x82\xA0\x82\xE8\x82\xDC\x82\xB7";
+// 行が 256 バイトを超えています
+constexpr std::string_view kCauseLineTooLong =
+    "\x8Ds\x82\xAA 256 \x83o\x83"
+    "C\x83g\x82\xF0\x92\xB4\x82\xA6\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
 
 
 // The open of an optional table file: any failure means "no such table", but
@@ -130,11 +143,12 @@ void decodeTable(const std::string& path, std::vector<SjisString*>& lines) {
   }
 }
 
-// Whether a line read from the word list holds nothing but white space, in
-// either encoding.
-bool isBlankWord(std::string_view line) {
+// A line as read, in either encoding, from its first character that is not
+// white space (a space, a full-width space, a byte-order mark, and a tab when
+// `tabs`) on.
+std::string_view afterWhiteSpace(std::string_view line, bool tabs) {
   for (;;) {
-    if (line.starts_with(' ')) {
+    if (line.starts_with(' ') || (tabs && line.starts_with('\t'))) {
       line.remove_prefix(1);
     } else if (line.starts_with("\x81\x40")) {
       line.remove_prefix(2);
@@ -143,9 +157,63 @@ bool isBlankWord(std::string_view line) {
     } else if (line.starts_with(kByteOrderMark)) {
       line.remove_prefix(kByteOrderMark.size());
     } else {
-      return line.empty();
+      return line;
     }
   }
+}
+
+// Whether a line read from the word list holds nothing but white space.
+bool isBlankWord(std::string_view line) { return afterWhiteSpace(line, false).empty(); }
+
+// Whether a line of the user dictionary, as read, gives no pair: empty, or a
+// comment.
+bool isDictionaryComment(std::string_view line) {
+  const std::string_view text = afterWhiteSpace(line, true);
+  return text.empty() || text.starts_with('#');
+}
+
+// The bytes of the blank (space, tab, full-width space) at byte `at` of a
+// Shift-JIS line where a character starts, or 0.
+std::size_t blankAt(std::string_view line, std::size_t at) {
+  if (line[at] == ' ' || line[at] == '\t') return 1;
+  return line.substr(at).starts_with("\x81\x40") ? 2 : 0;
+}
+
+std::string_view trimBlanks(std::string_view text) {
+  while (!text.empty() && blankAt(text, 0) != 0) text.remove_prefix(blankAt(text, 0));
+  for (;;) {
+    if (text.ends_with(' ') || text.ends_with('\t')) {
+      text.remove_suffix(1);
+    } else if (text.size() >= 2 && text.ends_with("\x81\x40") &&
+               isCharStart(text, text.size() - 2)) {
+      text.remove_suffix(2);
+    } else {
+      return text;
+    }
+  }
+}
+
+// One line of the user dictionary, decoded: its pair added, nothing for an
+// empty line or a comment, or a failure naming the line.
+void addDictionaryLine(std::string_view line, const std::string& where,
+                       UserDictionary& dictionary) {
+  const std::string_view text = trimBlanks(line);
+  if (text.empty() || text.starts_with('#')) return;
+  const auto fail = [&where](const char* what, std::string_view cause) {
+    return KvtError(Fault::General, where + ": " + what).concerning(where).because(cause);
+  };
+  if (line.size() > kMaxUserDictionaryLineBytes) {
+    throw fail("the line is too long", kCauseLineTooLong);
+  }
+  std::size_t end = 0;
+  while (end < text.size() && blankAt(text, end) == 0) end += charLengthAt(text, end);
+  const std::string_view reading = text.substr(0, end);
+  const std::string_view written = trimBlanks(text.substr(end));
+  if (written.empty()) throw fail("no written form after the reading", kCauseNoWrittenForm);
+  if (!UserDictionary::isKanaReading(reading)) {
+    throw fail("the reading is not kana", kCauseReadingNotKana);
+  }
+  dictionary.add(reading, written);
 }
 
 }  // namespace
@@ -214,6 +282,36 @@ void loadWordList(LineReader& file, WordList& wordList, const std::string& name)
       if (!trimLeft(word).empty()) wordList.words.push_back(std::move(word));
     }
   });
+}
+
+bool loadUserDictionaryFile(const std::string& path, UserDictionary& dictionary,
+                            const LineReader::InterruptCheck& onInterrupt) {
+  std::optional<LineReader> file = openOptional(path, onInterrupt);
+  if (!file) return false;
+  loadUserDictionary(*file, dictionary, path);
+  file->close();
+  return true;
+}
+
+void loadUserDictionary(LineReader& file, UserDictionary& dictionary, const std::string& name) {
+  // As the word list: read up to the limit, decoded together, then taken.
+  std::vector<SjisString> raw;
+  readingTable(name, [&] {
+    std::size_t pairs = 0;
+    while (pairs < kMaxUserDictionaryPairs && !file.atEnd()) {
+      raw.push_back(file.readLine());
+      if (!isDictionaryComment(raw.back())) ++pairs;
+    }
+  });
+  std::vector<SjisString*> lines;
+  for (SjisString& line : raw) lines.push_back(&line);
+  decodeTable(name, lines);
+  // A table that fails adds nothing.
+  UserDictionary loaded = dictionary;
+  for (std::size_t k = 0; k < raw.size(); ++k) {
+    addDictionaryLine(raw[k], name + ":" + std::to_string(k + 1), loaded);
+  }
+  dictionary = std::move(loaded);
 }
 
 }  // namespace kvt

@@ -75,6 +75,18 @@ void Tables::loadWordList(std::istream& in) {
   });
 }
 
+bool Tables::loadUserDictionary(const std::string& path, const std::atomic<bool>* cancel) {
+  return asPublicErrors(
+      [&] { return loadUserDictionaryFile(path, data_->dictionary, cancelCheck(cancel)); });
+}
+
+void Tables::loadUserDictionary(std::istream& in) {
+  asPublicErrors([&] {
+    LineReader reader(pullFrom(in));
+    kvt::loadUserDictionary(reader, data_->dictionary, "-");
+  });
+}
+
 struct TextSource::Reader {
   template <typename... Args>
   explicit Reader(Args&&... args) : reader(std::forward<Args>(args)...) {}

@@ -3,6 +3,7 @@
 #ifndef KVT_CONVERTER_TABLES_DATA_H_
 #define KVT_CONVERTER_TABLES_DATA_H_
 
+#include "converter/user_dictionary.h"
 #include "input/symbol_substitution.h"
 #include "kvt/kvt.h"
 #include "translate/word_list.h"
@@ -12,6 +13,7 @@ namespace kvt {
 struct Tables::Data {
   SymbolPairTable pairs;
   WordList words;
+  UserDictionary dictionary;  // kanji-kana print's
 };
 
 }  // namespace kvt

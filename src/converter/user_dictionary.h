@@ -21,6 +21,10 @@ class UserDictionary {
   // A reading given twice keeps its first written form.
   void add(std::string_view reading, std::string_view written);
 
+  // Whether `reading` (Shift-JIS) is kana alone, in any of the forms that add
+  // takes: hiragana, katakana (ヴ, ヵ and ヶ too) and the long-vowel mark.
+  static bool isKanaReading(std::string_view reading);
+
   // The written form of a word whose reading is `hiragana` (full-width
   // hiragana, Shift-JIS, no spaces), or nullptr.
   const SjisString* find(std::string_view hiragana) const;

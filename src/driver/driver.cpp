@@ -43,9 +43,11 @@ constexpr int kExitDone = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitSignalBase = 128;  // an abort exits with 128 + the signal
 
-// The table files of the working directory.
+// The table files of the working directory. The user dictionary serves
+// kanji-kana print alone: without M it is not read at all.
 constexpr const char* kSymbolPairFileName = "KVT-B.TBL";
 constexpr const char* kWordListFileName = "KVT-M.TBL";
+constexpr const char* kUserDictionaryFileName = "KVT-D.TBL";
 
 // The batch-input document's side files: the output's base name with these.
 constexpr const char* kAttributeFileExtension = ".ATR";
@@ -310,6 +312,11 @@ int Run::startAndConvert(const std::vector<std::string>& args) {
     console_.messagesToStandardError();
   }
   checkAbort();
+  if (settings_.kanji) {
+    // Read once the command line is known good, before anything is created.
+    tables_.loadUserDictionary(kUserDictionaryFileName, &abortFlag());
+    checkAbort();
+  }
 
   refuseOutputOverInput(state_.userInputFileName, state_.standardInput);
   if (state_.standardInput) takeStandardInput();
