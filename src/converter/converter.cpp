@@ -236,6 +236,7 @@ ConversionSettings settingsOf(const Options& options) {
     settings.joinLines = true;
     settings.cutSpaces = false;
     settings.halfWidthMode = HalfWidthMode::None;
+    settings.kanjiReadings = true;
   }
   return settings;
 }

@@ -102,6 +102,36 @@ TEST(KanjiLayoutTest, Layout) {
   }
 }
 
+// The text as the Braille reads: each word goes to the engine in the reading
+// chosen for it, or, found in the user dictionary by either reading, is
+// written as the dictionary says, out of the engine's input.
+TEST(KanjiLayoutTest, ReadingsAndTheUserDictionary) {
+  UserDictionary dictionary;
+  dictionary.add(sjis("やまだ"), sjis("山田"));
+  dictionary.add(sjis("とうきょう"), sjis("東京都"));
+  struct Case {
+    const char* text;
+    const char* print;
+    std::vector<std::string> engineInputs;
+  };
+  const Case cases[] = {
+      {"ゆーざーわ　とーきょーえ　いく。", "　ゆーざーはとうきょうへいく。",
+       {"ゆーざーはとうきょうへいく"}},
+      {"やまだ　なまえ。", "　山田なまえ。", {"なまえ"}},
+      {"とーきょー　かな　やまだわ", "　東京都かなやまだは", {"かなやまだは"}},
+  };
+  for (const Case& c : cases) {
+    FakeEngine engine;
+    KanjiLayout layout([&](const KanaKanjiError*) -> KanaKanjiEngine* { return &engine; },
+                       [](KanjiLayout::Trouble, std::string_view, std::string_view) {});
+    layout.setUserDictionary(&dictionary);
+    SjisString line = sjis(c.text);
+    layout.layOut(line, true);
+    EXPECT_EQ(line, sjis(c.print)) << c.text;
+    EXPECT_EQ(engine.inputs, c.engineInputs) << c.text;
+  }
+}
+
 // Spots and notices of a whole document converted with a fake engine.
 class Recorder : public Observer {
  public:
