@@ -29,6 +29,13 @@ constexpr std::string_view kNai = "\x82\xC8\x82\xA2";  // ない
 // covers (a word of the lexicon is rarely less likely than 10^-8).
 constexpr std::size_t kLongestWord = 14;
 constexpr double kUncovered = -8.0;
+// How much likelier (log10) the other reading of a particle must be than the
+// rules' one: the rules are right for most, and a lexicon of single words
+// is a rough judge of a particle (としょかんへ, not としょか + 敢え).
+constexpr double kParticleMargin = 0.5;
+// And a word that takes the particle's え must be a common one, not a name
+// or a rare word that happens to end so (中江, 取り柄).
+constexpr double kCommonWord = -5.0;
 
 // The lexicon's answers and decisions kept for a run, at most.
 constexpr std::size_t kKept = 200000;
@@ -150,7 +157,14 @@ SjisString ReadingChoice::decide(std::string_view word, std::string_view correct
   if (!particles.empty() && lexicon() != nullptr) {
     SjisString other(reading);
     for (const std::size_t i : particles) setChar(other, i, charAt(reading, i) == kE ? kHe : kE);
-    if (likelihood(other) > likelihood(reading)) reading.swap(other);
+    const Cut theirs = cut(other);
+    bool common = true;
+    for (const std::size_t i : particles) {
+      if (charAt(other, i) == kE && theirs.coveringWord[i] < kCommonWord) common = false;
+    }
+    if (common && theirs.likelihood > cut(reading).likelihood + kParticleMargin) {
+      reading.swap(other);
+    }
   }
 
   // わ before a final ない, which the rules leave: the particle of ではない.
@@ -158,12 +172,14 @@ SjisString ReadingChoice::decide(std::string_view word, std::string_view correct
       charAt(corrected, n - 3) == kWa && lexicon() != nullptr) {
     SjisString other(reading);
     setChar(other, n - 3, kHa);
-    if (likelihood(other) > likelihood(reading)) reading.swap(other);
+    if (likelihood(other) > likelihood(reading) + kParticleMargin) reading.swap(other);
   }
   return reading;
 }
 
-double ReadingChoice::likelihood(std::string_view reading) {
+double ReadingChoice::likelihood(std::string_view reading) { return cut(reading).likelihood; }
+
+ReadingChoice::Cut ReadingChoice::cut(std::string_view reading) {
   // The UTF-8 of each kana, and where each starts.
   std::string utf8;
   std::vector<std::size_t> starts;
@@ -173,17 +189,32 @@ double ReadingChoice::likelihood(std::string_view reading) {
   }
   const std::size_t n = starts.size();
   starts.push_back(utf8.size());
-  // best[j]: the likeliest cut of the first j kana.
+  // best[j]: the likeliest cut of the first j kana, whose last word starts
+  // at from[j] and has the log10 probability word[j].
   std::vector<double> best(n + 1, -1e300);
+  std::vector<std::size_t> from(n + 1, 0);
+  std::vector<double> word(n + 1, kUncovered);
   best[0] = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    best[i + 1] = std::max(best[i + 1], best[i] + kUncovered);
+    if (best[i] + kUncovered > best[i + 1]) {
+      best[i + 1] = best[i] + kUncovered;
+      from[i + 1] = i;
+      word[i + 1] = kUncovered;
+    }
     for (std::size_t j = i + 1; j <= std::min(n, i + kLongestWord); ++j) {
       const std::optional<double> p = lookUp(utf8.substr(starts[i], starts[j] - starts[i]));
-      if (p) best[j] = std::max(best[j], best[i] + *p);
+      if (p && best[i] + *p > best[j]) {
+        best[j] = best[i] + *p;
+        from[j] = i;
+        word[j] = *p;
+      }
     }
   }
-  return best[n];
+  Cut result{best[n], std::vector<double>(n, kUncovered)};
+  for (std::size_t j = n; j > 0; j = from[j]) {
+    for (std::size_t k = from[j]; k < j; ++k) result.coveringWord[k] = word[j];
+  }
+  return result;
 }
 
 std::optional<double> ReadingChoice::lookUp(const std::string& utf8) {

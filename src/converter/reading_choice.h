@@ -10,10 +10,13 @@
 //    ー that the rules keep (after an あ-, い- or え-row syllable: only a
 //    loanword has one), else when the reading with ー is the likelier one;
 //  - え that the rules make へ, and え before a final と (the particle へと,
-//    which the rules leave): へ or え, whichever reading is the likelier.
+//    which the rules leave), and わ before a final ない (ではない): the
+//    other reading than the rules' when it is clearly the likelier (and a
+//    common word takes the え).
 // A word's reading is likelier when the likeliest way to cut it into words of
 // the lexicon is (a unigram path, a kana that no word covers costing much).
-// The rules' わ/は stays: the lexicon often holds a word ending in わ.
+// The rules' は for a final わ stays: the lexicon often has a word ending in
+// わ (ことわ, 断る's), which the particle follows more often.
 #ifndef KVT_CONVERTER_READING_CHOICE_H_
 #define KVT_CONVERTER_READING_CHOICE_H_
 
@@ -22,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "kanji/reading_lexicon.h"
 #include "text/sjis.h"
@@ -53,7 +57,13 @@ class ReadingChoice {
  private:
   const ReadingLexicon* lexicon();
   SjisString decide(std::string_view word, std::string_view corrected);
-  // The log10 probability of the likeliest cut of a reading into words.
+  // The likeliest cut of a reading into words: its log10 probability, and
+  // that of the word that covers each kana.
+  struct Cut {
+    double likelihood = 0;
+    std::vector<double> coveringWord;
+  };
+  Cut cut(std::string_view reading);
   double likelihood(std::string_view reading);
   std::optional<double> lookUp(const std::string& utf8);
 
