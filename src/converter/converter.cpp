@@ -345,6 +345,7 @@ class DocumentRun {
       kanji_.emplace([this](const KanaKanjiError* failed) { return engineFor(failed); },
                      [this](KanjiLayout::Trouble trouble, std::string_view detail,
                             std::string_view engine) { report(trouble, detail, engine); });
+      kanji_->setReadingChoice(!state_.options.directConversion);
     }
   }
 
@@ -762,6 +763,7 @@ std::string Converter::translateLine(std::string_view line) {
                            return failed == nullptr ? s.engine.get() : nullptr;
                          },
                          [](KanjiLayout::Trouble, std::string_view, std::string_view) {});
+      layout.setReadingChoice(!s.options.directConversion);
       layout.layOut(s.translation, paragraph);
     }
     if (!s.encodesOutput()) return std::string(s.translation);

@@ -186,7 +186,7 @@ void KanjiLayout::chooseReadings(SjisString& text, std::size_t from) {
     }
     const std::string_view word = std::string_view(text).substr(at, end - at);
     const Neighbour left = at == from ? Neighbour::Space : neighbourAt(before);
-    const bool changes = mayChange(word);
+    const bool changes = choosing_ && mayChange(word);
     const SjisString corrected =
         changes ? correctedReading(word, left, neighbourAt(end)) : SjisString();
     const bool whole = (at == from || edgeAt(before)) && edgeAt(end);

@@ -61,6 +61,9 @@ class KanjiLayout {
 
   // The user dictionary for the lines to come (nullptr: none).
   void setUserDictionary(const UserDictionary* dictionary) { dictionary_ = dictionary; }
+  // Whether words get the readings that ReadingChoice gives them (the
+  // default); without, they go as the Braille spells them (switch D).
+  void setReadingChoice(bool on) { choosing_ = on; }
 
   // Lays out one joined line of hiragana text in place: a paragraph when
   // `paragraph` (its leading white space replaced by one full-width space),
@@ -88,6 +91,7 @@ class KanjiLayout {
   EngineFor engineFor_;
   Report report_;
   const UserDictionary* dictionary_;
+  bool choosing_ = true;
   ReadingChoice readings_;
   std::vector<Written> written_;
   Utf8Encoder encoder_;

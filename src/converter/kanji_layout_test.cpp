@@ -130,6 +130,14 @@ TEST(KanjiLayoutTest, ReadingsAndTheUserDictionary) {
     EXPECT_EQ(line, sjis(c.print)) << c.text;
     EXPECT_EQ(engine.inputs, c.engineInputs) << c.text;
   }
+  // Without the choice (switch D), the Braille's spelling.
+  FakeEngine engine;
+  KanjiLayout layout([&](const KanaKanjiError*) -> KanaKanjiEngine* { return &engine; },
+                     [](KanjiLayout::Trouble, std::string_view, std::string_view) {}, &dictionary);
+  layout.setReadingChoice(false);
+  SjisString line = sjis("ゆーざーわ　とーきょーえ　やまだ");
+  layout.layOut(line, true);
+  EXPECT_EQ(engine.inputs, std::vector<std::string>{"ゆーざーわとーきょーえ"});
 }
 
 // Spots and notices of a whole document converted with a fake engine.
@@ -170,6 +178,29 @@ TEST(KanjiLayoutTest, ConverterWithAnEngine) {
   // Said once.
   EXPECT_EQ(recorder.notices, std::vector<std::string>{
                                   "fake failed (it cannot); such sentences are written in kana"});
+}
+
+// The translation leaves the long marks and particles to the layout, which
+// chooses the readings; with D the engine gets the Braille's spelling.
+TEST(KanjiLayoutTest, ConverterGivesTheChosenReadings) {
+  for (const bool direct : {false, true}) {
+    setEngineFactory([](std::string_view, const std::string&) {
+      return EngineChoice{std::make_unique<FakeEngine>(), ""};
+    });
+    Options options;
+    options.output = Options::Output::HiraganaText;
+    options.kanji = true;
+    options.utf8 = true;
+    options.input = Options::Input::Kana;
+    options.directConversion = direct;
+    Converter converter(options, Tables());
+    setEngineFactory({});
+    MemorySource in("  ゆーざーわ　とーきょーえ\n");
+    MemorySink out;
+    converter.convert(in, out);
+    EXPECT_EQ(out.text, direct ? "\u3000ゆーざーわとーきょーえ\n" : "\u3000ゆーざーはとうきょうへ\n");
+    EXPECT_EQ(converter.translateLine("  ゆーざーわ"), direct ? "\u3000ゆーざーわ" : "\u3000ゆーざーは");
+  }
 }
 
 // Stands for a Mozc whose server stops answering.
