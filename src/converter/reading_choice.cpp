@@ -14,15 +14,15 @@ namespace kvt {
 
 namespace {
 
-constexpr std::string_view kLongMark = "\x81\x5B";  // ー
-constexpr std::string_view kU = "\x82\xA4";         // う
-constexpr std::string_view kE = "\x82\xA6";         // え
-constexpr std::string_view kHe = "\x82\xD6";        // へ
-constexpr std::string_view kTo = "\x82\xC6";        // と
-constexpr std::string_view kRu = "\x82\xE9";        // る
-constexpr std::string_view kO = "\x82\xA8";         // お
-constexpr std::string_view kWa = "\x82\xED";        // わ
-constexpr std::string_view kHa = "\x82\xCD";        // は
+constexpr std::string_view kLongMark = "\x81\x5B";     // ー
+constexpr std::string_view kU = "\x82\xA4";            // う
+constexpr std::string_view kE = "\x82\xA6";            // え
+constexpr std::string_view kHe = "\x82\xD6";           // へ
+constexpr std::string_view kTo = "\x82\xC6";           // と
+constexpr std::string_view kRu = "\x82\xE9";           // る
+constexpr std::string_view kO = "\x82\xA8";            // お
+constexpr std::string_view kWa = "\x82\xED";           // わ
+constexpr std::string_view kHa = "\x82\xCD";           // は
 constexpr std::string_view kNai = "\x82\xC8\x82\xA2";  // ない
 
 // The longest word looked up, in kana, and what a kana costs that no word
@@ -82,10 +82,14 @@ SjisString correctedReading(std::string_view word, Neighbour before, Neighbour a
 }
 
 ReadingChoice::ReadingChoice()
-    : shared_(true), lexicon_(nullptr), encoder_(Utf8Encoder::Form{.hiraganaVu = true, .dropCarriageReturns = false}) {}
+    : shared_(true),
+      lexicon_(nullptr),
+      encoder_(Utf8Encoder::Form{.hiraganaVu = true, .dropCarriageReturns = false}) {}
 
 ReadingChoice::ReadingChoice(const ReadingLexicon& lexicon)
-    : shared_(false), lexicon_(&lexicon), encoder_(Utf8Encoder::Form{.hiraganaVu = true, .dropCarriageReturns = false}) {}
+    : shared_(false),
+      lexicon_(&lexicon),
+      encoder_(Utf8Encoder::Form{.hiraganaVu = true, .dropCarriageReturns = false}) {}
 
 const ReadingLexicon* ReadingChoice::lexicon() {
   if (shared_) {
@@ -151,7 +155,8 @@ SjisString ReadingChoice::decide(std::string_view word, std::string_view correct
   for (std::size_t i = 0; i < n; ++i) {
     if (charAt(word, i) != kE) continue;
     const bool madeHe = charAt(corrected, i) == kHe;
-    const bool beforeFinalTo = i + 2 == n && charAt(word, n - 1) == kTo && charAt(corrected, i) == kE;
+    const bool beforeFinalTo =
+        i + 2 == n && charAt(word, n - 1) == kTo && charAt(corrected, i) == kE;
     if (madeHe || beforeFinalTo) particles.push_back(i);
   }
   if (!particles.empty() && lexicon() != nullptr) {

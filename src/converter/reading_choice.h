@@ -70,7 +70,7 @@ class ReadingChoice {
   bool shared_;
   const ReadingLexicon* lexicon_;
   Utf8Encoder encoder_;
-  std::unordered_map<SjisString, SjisString> decisions_;  // by word and reading
+  std::unordered_map<SjisString, SjisString> decisions_;          // by word and reading
   std::unordered_map<std::string, std::optional<double>> words_;  // the lexicon's answers
 };
 
