@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "converter/kanji_layout.h"
+#include "converter/user_dictionary.h"
 #include "fuzz_check.h"
 #include "kanji/kana_kanji_engine.h"
 #include "text/sjis.h"
@@ -29,7 +30,7 @@ constexpr std::string_view kPalette[] = {
     "\x82\xC6", "\x82\xCD", "\x82\xD6", "\x82\xF0", "\x82\xF1", "\x81\x5B", "\x81\x41",
     "\x81\x42", "\x81\x48", "\x81\x49", "\x81\x40", " ",        "A",        "z",
     "7",        "\x82\x60", "\x82\x81", "\x82\x54", "\x83\x41", "\x83\x8B", "\x8E\x9A",
-    "\x83\x94", "\x81\x75", "\x81\x76", "(",        ".",
+    "\x83\x94", "\x81\x75", "\x81\x76", "(",        ".",        "\x82\xA6", "\x82\xED",
 };
 
 enum class Mode { Identity, Fails, NotShiftJis, LosesSpaces, Longer };
@@ -72,6 +73,19 @@ std::string essence(std::string_view s) {
     const std::string_view c = s.substr(at, length);
     at += length;
     if (c == " " || c == "\t" || c == "\x81\x40") continue;
+    // The readings that the layout may choose between count as one.
+    if (c == "\x81\x5B") {
+      out += "\x82\xA4";  // ー as う
+      continue;
+    }
+    if (c == "\x82\xD6") {
+      out += "\x82\xA6";  // へ as え
+      continue;
+    }
+    if (c == "\x82\xED") {
+      out += "\x82\xCD";  // わ as は
+      continue;
+    }
     if (length == 2) {
       const int code = static_cast<unsigned char>(c[0]) << 8 | static_cast<unsigned char>(c[1]);
       if (code >= 0x824F && code <= 0x8258) {
@@ -98,6 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const Mode mode = static_cast<Mode>((data[0] & 7) % 5);
   const bool paragraph = (data[0] & 8) != 0;
+  const bool choosing = (data[0] & 16) == 0;
+  const bool withDictionary = (data[0] & 32) != 0;
   std::string line;
   for (std::size_t i = 1; i < size; ++i) {
     line += kPalette[data[i] % std::size(kPalette)];
@@ -114,11 +130,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CHECK(engineName == "fake");
         ++reports;
       });
+  layout.setReadingChoice(choosing);
+  kvt::UserDictionary dictionary;
+  if (withDictionary) {
+    dictionary.add("\x82\xA0\x82\xA2", "\x88\xA4");        // あい: 愛
+    dictionary.add("\x82\xA9\x81\x5B", "\x83\x4A\x81\x5B");  // かー: カー
+    layout.setUserDictionary(&dictionary);
+  }
   layout.layOut(line, paragraph);
 
   CHECK(kvt::isCharStart(line, line.size()) || line.empty());
-  if (mode == Mode::Identity || mode == Mode::Fails || mode == Mode::NotShiftJis ||
-      mode == Mode::LosesSpaces) {
+  if (!withDictionary && (mode == Mode::Identity || mode == Mode::Fails ||
+                          mode == Mode::NotShiftJis || mode == Mode::LosesSpaces)) {
     CHECK(essence(line) == essence(input));
   }
   if (mode == Mode::Identity) CHECK(reports == 0 || input.find("\x83\x94") != std::string::npos);

@@ -141,7 +141,7 @@ PIPELINE_SEEDS = [
 
 # Engine (bits 0-2) and paragraph (bit 3), then palette indexes: 0-11 kana,
 # 12 ー, 13-16 、。？！, 17 full-width space, 18 space, 19-24 Latin and digits,
-# 25-26 katakana, 27 a kanji, 28 ヴ, 29-30 「」, 31-32 ( and . .
+# 25-26 katakana, 27 a kanji, 28 ヴ, 29-30 「」, 31-32 ( and . , 33 え, 34 わ.
 SENTENCE = bytes([3, 4, 12, 18, 5, 6, 13, 7, 8, 18, 9, 14, 18, 18, 0, 1, 2, 15])
 KANJI_LAYOUT_SEEDS = [
     bytes([mode | 8]) + SENTENCE for mode in range(5)
@@ -151,6 +151,9 @@ KANJI_LAYOUT_SEEDS = [
     bytes([8, 25, 26, 12, 0, 27, 28, 29, 1, 2, 30, 31, 32, 16]),  # kept out of the engine
     bytes([8]) + bytes([0, 1, 2, 3]) * 60 + bytes([18]) + bytes([4, 5]) * 30,  # a long sentence
     bytes([9, 17, 18, 17]),  # white space only
+    bytes([8 | 16]) + SENTENCE,  # the readings as the Braille spells them
+    bytes([8 | 32, 0, 1, 18, 3, 12, 18, 0, 1, 9, 14]),  # the user dictionary's words
+    bytes([8, 4, 12, 18, 34, 18, 33, 18, 10, 0]),  # え, わ
 ]
 
 

@@ -82,7 +82,7 @@ TEST(KanjiE2eTest, TheUserDictionaryIsReadWithSwitchMOnly) {
 // made of it; a reading may be the kana as the Braille spells them (コレワ,
 // for これは) and in any kana form. A word that only begins with a reading
 // (しっぱい, for しっ) is the engine's.
-TEST(KanjiE2eTest, DISABLED_TheUserDictionaryWritesItsWords) {
+TEST(KanjiE2eTest, TheUserDictionaryWritesItsWords) {
   TempDir dir;
   dir.write("in.brf", kBraille);
   dir.write("KVT-D.TBL", "\xEF\xBB\xBFよわい\t余和井\r\nコレワ　是\r\nしっ 失\r\n");

@@ -236,17 +236,16 @@ ConversionSettings settingsOf(const Options& options) {
     settings.joinLines = true;
     settings.cutSpaces = false;
     settings.halfWidthMode = HalfWidthMode::None;
+    settings.kanjiReadings = true;
   }
   return settings;
 }
 
 // The user dictionary goes to each layout of kanji-kana print, which applies
 // it to whole Braille words before the engine.
-// MERGE: KanjiLayout::setUserDictionary, once it exists:
-//   layout.setUserDictionary(dictionary.empty() ? nullptr : &dictionary);
+// The Converter's user dictionary to a layout; an empty one is none.
 void giveUserDictionary(KanjiLayout& layout, const UserDictionary& dictionary) {
-  (void)layout;
-  (void)dictionary;
+  layout.setUserDictionary(dictionary.empty() ? nullptr : &dictionary);
 }
 
 }  // namespace
@@ -356,6 +355,7 @@ class DocumentRun {
                      [this](KanjiLayout::Trouble trouble, std::string_view detail,
                             std::string_view engine) { report(trouble, detail, engine); });
       giveUserDictionary(*kanji_, state_.dictionary);
+      kanji_->setReadingChoice(!state_.options.directConversion);
     }
   }
 
@@ -778,6 +778,7 @@ std::string Converter::translateLine(std::string_view line) {
                          },
                          [](KanjiLayout::Trouble, std::string_view, std::string_view) {});
       giveUserDictionary(layout, s.dictionary);
+      layout.setReadingChoice(!s.options.directConversion);
       layout.layOut(s.translation, paragraph);
     }
     if (!s.encodesOutput()) return std::string(s.translation);

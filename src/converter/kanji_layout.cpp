@@ -40,25 +40,43 @@ char latinOf(int code) {
 
 bool isSpace(int code) { return code == ' ' || code == '\t' || code == 0x8140; }
 
+// Punctuation and symbols, which end a word as spaces do (ー is part of one).
+bool isPunctuation(int code) {
+  if (code < 0x80) return latinOf(code) == 0;
+  return code >= 0x8141 && code <= 0x81FC && code != kLongVowel;
+}
+
+// Whether a word might read otherwise by the spelling rules: it has ー, え or わ.
+bool mayChange(std::string_view word) {
+  for (std::size_t at = 0; at + 1 < word.size(); at += 2) {
+    const int code = codeAt(word, at, 2);
+    if (code == kLongVowel || code == 0x82A6 || code == 0x82ED) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-KanjiLayout::KanjiLayout(EngineFor engineFor, Report report)
+KanjiLayout::KanjiLayout(EngineFor engineFor, Report report, const UserDictionary* dictionary)
     : engineFor_(std::move(engineFor)),
       report_(std::move(report)),
+      dictionary_(dictionary),
       encoder_(Utf8Encoder::Form{.hiraganaVu = true, .dropCarriageReturns = false}) {}
 
 void KanjiLayout::layOut(SjisString& line, bool paragraph) {
-  const std::string_view text = line;
   std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t length = charLengthAt(text, at);
-    if (!isSpace(codeAt(text, at, length))) break;
+  while (at < line.size()) {
+    const std::size_t length = charLengthAt(line, at);
+    if (!isSpace(codeAt(line, at, length))) break;
     at += length;
   }
-  if (at == text.size()) {
+  if (at == line.size()) {
     line.clear();
     return;
   }
+  chooseReadings(line, at);
+  const std::string_view text = line;
+  std::size_t nextWritten = 0;
   SjisString out(paragraph ? kFullWidthSpace : text.substr(0, at));
   out.reserve(text.size() * 2);
 
@@ -102,6 +120,14 @@ void KanjiLayout::layOut(SjisString& line, bool paragraph) {
         kanaBefore = false;
       }
     }
+    if (nextWritten < written_.size() && written_[nextWritten].begin == at) {
+      add(false, *written_[nextWritten].print);
+      latinBefore = false;
+      kanaBefore = false;
+      spaceBefore = false;
+      at = written_[nextWritten++].end;
+      continue;
+    }
     if (const char latin = latinOf(code); latin != 0) {
       if (spaceBefore && latinBefore) add(false, " ");
       add(false, std::string_view(&latin, 1));
@@ -126,6 +152,57 @@ void KanjiLayout::layOut(SjisString& line, bool paragraph) {
   }
   finishSentence();
   line.swap(out);
+}
+
+void KanjiLayout::chooseReadings(SjisString& text, std::size_t from) {
+  written_.clear();
+  const bool dictionary = dictionary_ != nullptr && !dictionary_->empty();
+  // What stands at byte `at`, next to a word.
+  const auto neighbourAt = [&](std::size_t at) {
+    if (at >= text.size()) return Neighbour::Space;
+    const int code = codeAt(text, at, charLengthAt(text, at));
+    if (isSpace(code)) return Neighbour::Space;
+    return code == kComma ? Neighbour::Comma : Neighbour::Other;
+  };
+  const auto edgeAt = [&](std::size_t at) {
+    return at >= text.size() || isSpace(codeAt(text, at, charLengthAt(text, at))) ||
+           isPunctuation(codeAt(text, at, charLengthAt(text, at)));
+  };
+  std::size_t at = from;
+  std::size_t before = from;  // the start of the character before `at`, when at > from
+  while (at < text.size()) {
+    if (!isHiragana(codeAt(text, at, charLengthAt(text, at)))) {
+      before = at;
+      at += charLengthAt(text, at);
+      continue;
+    }
+    // A word: hiragana, and ー after them.
+    std::size_t end = at;
+    while (end < text.size()) {
+      const std::size_t length = charLengthAt(text, end);
+      const int code = codeAt(text, end, length);
+      if (!isHiragana(code) && code != kLongVowel) break;
+      end += length;
+    }
+    const std::string_view word = std::string_view(text).substr(at, end - at);
+    const Neighbour left = at == from ? Neighbour::Space : neighbourAt(before);
+    const bool changes = choosing_ && mayChange(word);
+    const SjisString corrected =
+        changes ? correctedReading(word, left, neighbourAt(end)) : SjisString();
+    const bool whole = (at == from || edgeAt(before)) && edgeAt(end);
+    const SjisString* print = nullptr;
+    if (dictionary && whole) {
+      print = dictionary_->find(word);
+      if (print == nullptr && changes) print = dictionary_->find(corrected);
+    }
+    if (print != nullptr) {
+      written_.push_back({at, end, print});
+    } else if (changes) {
+      text.replace(at, end - at, readings_.choose(word, corrected));
+    }
+    before = end - 2;  // ends with a kana or ー
+    at = end;
+  }
 }
 
 // A sentence's kana pieces go to the engine in one input, each standing apart

@@ -16,6 +16,13 @@
 // (the engines keep spaces and convert the parts on each side apart), and is
 // written as it was. A sentence that the engine fails on, or whose print holds
 // a character that Shift-JIS has not, is written in its kana.
+//
+// The text comes as the Braille reads, without the long-vowel and particle
+// rules (SpellingRules::WordsAndSokuon): each word (a run of hiragana between
+// spaces and other characters) goes to the engine in the reading that
+// ReadingChoice gives it. A word whose reading, as the Braille spells it or
+// as the rules do, is in the user dictionary is written as the dictionary
+// says and kept out of the engine's input like a Latin word.
 #ifndef KVT_CONVERTER_KANJI_LAYOUT_H_
 #define KVT_CONVERTER_KANJI_LAYOUT_H_
 
@@ -25,6 +32,8 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/reading_choice.h"
+#include "converter/user_dictionary.h"
 #include "kanji/engine_choice.h"
 #include "kanji/kana_kanji_engine.h"
 #include "text/sjis.h"
@@ -47,7 +56,14 @@ class KanjiLayout {
   // engine it gave last, it returns a replacement or nullptr.
   using EngineFor = std::function<KanaKanjiEngine*(const KanaKanjiError* failed)>;
 
-  KanjiLayout(EngineFor engineFor, Report report);
+  // `dictionary`, when given, must outlive the layout.
+  KanjiLayout(EngineFor engineFor, Report report, const UserDictionary* dictionary = nullptr);
+
+  // The user dictionary for the lines to come (nullptr: none).
+  void setUserDictionary(const UserDictionary* dictionary) { dictionary_ = dictionary; }
+  // Whether words get the readings that ReadingChoice gives them (the
+  // default); without, they go as the Braille spells them (switch D).
+  void setReadingChoice(bool on) { choosing_ = on; }
 
   // Lays out one joined line of hiragana text in place: a paragraph when
   // `paragraph` (its leading white space replaced by one full-width space),
@@ -61,10 +77,23 @@ class KanjiLayout {
     bool kana = false;
     SjisString text;
   };
+  // A word of the user dictionary: bytes [begin, end) of the line.
+  struct Written {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    const SjisString* print = nullptr;
+  };
+  // Puts each word's reading in place in `text` (from byte `from` on), and
+  // lists the words of the user dictionary in written_.
+  void chooseReadings(SjisString& text, std::size_t from);
   void convertSentence(const std::vector<Piece>& pieces, SjisString& out);
 
   EngineFor engineFor_;
   Report report_;
+  const UserDictionary* dictionary_;
+  bool choosing_ = true;
+  ReadingChoice readings_;
+  std::vector<Written> written_;
   Utf8Encoder encoder_;
   Utf8Decoder decoder_;
 };

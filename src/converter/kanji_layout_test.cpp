@@ -102,6 +102,44 @@ TEST(KanjiLayoutTest, Layout) {
   }
 }
 
+// The text as the Braille reads: each word goes to the engine in the reading
+// chosen for it, or, found in the user dictionary by either reading, is
+// written as the dictionary says, out of the engine's input.
+TEST(KanjiLayoutTest, ReadingsAndTheUserDictionary) {
+  UserDictionary dictionary;
+  dictionary.add(sjis("やまだ"), sjis("山田"));
+  dictionary.add(sjis("とうきょう"), sjis("東京都"));
+  struct Case {
+    const char* text;
+    const char* print;
+    std::vector<std::string> engineInputs;
+  };
+  const Case cases[] = {
+      {"ゆーざーわ　とーきょーえ　いく。", "　ゆーざーはとうきょうへいく。",
+       {"ゆーざーはとうきょうへいく"}},
+      {"やまだ　なまえ。", "　山田なまえ。", {"なまえ"}},
+      {"とーきょー　かな　やまだわ", "　東京都かなやまだは", {"かなやまだは"}},
+  };
+  for (const Case& c : cases) {
+    FakeEngine engine;
+    KanjiLayout layout([&](const KanaKanjiError*) -> KanaKanjiEngine* { return &engine; },
+                       [](KanjiLayout::Trouble, std::string_view, std::string_view) {});
+    layout.setUserDictionary(&dictionary);
+    SjisString line = sjis(c.text);
+    layout.layOut(line, true);
+    EXPECT_EQ(line, sjis(c.print)) << c.text;
+    EXPECT_EQ(engine.inputs, c.engineInputs) << c.text;
+  }
+  // Without the choice (switch D), the Braille's spelling.
+  FakeEngine engine;
+  KanjiLayout layout([&](const KanaKanjiError*) -> KanaKanjiEngine* { return &engine; },
+                     [](KanjiLayout::Trouble, std::string_view, std::string_view) {}, &dictionary);
+  layout.setReadingChoice(false);
+  SjisString line = sjis("ゆーざーわ　とーきょーえ　やまだ");
+  layout.layOut(line, true);
+  EXPECT_EQ(engine.inputs, std::vector<std::string>{"ゆーざーわとーきょーえ"});
+}
+
 // Spots and notices of a whole document converted with a fake engine.
 class Recorder : public Observer {
  public:
@@ -140,6 +178,29 @@ TEST(KanjiLayoutTest, ConverterWithAnEngine) {
   // Said once.
   EXPECT_EQ(recorder.notices, std::vector<std::string>{
                                   "fake failed (it cannot); such sentences are written in kana"});
+}
+
+// The translation leaves the long marks and particles to the layout, which
+// chooses the readings; with D the engine gets the Braille's spelling.
+TEST(KanjiLayoutTest, ConverterGivesTheChosenReadings) {
+  for (const bool direct : {false, true}) {
+    setEngineFactory([](std::string_view, const std::string&) {
+      return EngineChoice{std::make_unique<FakeEngine>(), ""};
+    });
+    Options options;
+    options.output = Options::Output::HiraganaText;
+    options.kanji = true;
+    options.utf8 = true;
+    options.input = Options::Input::Kana;
+    options.directConversion = direct;
+    Converter converter(options, Tables());
+    setEngineFactory({});
+    MemorySource in("  ゆーざーわ　とーきょーえ\n");
+    MemorySink out;
+    converter.convert(in, out);
+    EXPECT_EQ(out.text, direct ? "\u3000ゆーざーわとーきょーえ\n" : "\u3000ゆーざーはとうきょうへ\n");
+    EXPECT_EQ(converter.translateLine("  ゆーざーわ"), direct ? "\u3000ゆーざーわ" : "\u3000ゆーざーは");
+  }
 }
 
 // Stands for a Mozc whose server stops answering.

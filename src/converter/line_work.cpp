@@ -14,6 +14,7 @@ TranslationOptions translationOptions(const ConversionSettings& settings) {
   options.kanaInput = settings.kanaInput;
   options.directConversion = settings.directConversion;
   options.spaceMarkers = !settings.joinLines;
+  options.kanjiReadings = settings.kanjiReadings;
   return options;
 }
 

@@ -16,6 +16,7 @@ struct ConversionSettings {
   bool cutSpaces = false;         // switch C: applySpaceCut on every written line
   bool screenEcho = false;        // switch P: echo every written line
   HalfWidthMode halfWidthMode = HalfWidthMode::None;
+  bool kanjiReadings = false;     // switch M: the layout chooses the readings (TranslationOptions)
 };
 
 }  // namespace kvt

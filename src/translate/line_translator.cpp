@@ -65,7 +65,8 @@ void LineTranslator::finishLine(SjisString& outputLine) {
 void LineTranslator::makeOutput(SjisString& outputLine) {
   if (kana_.empty()) return;
   if (!options_.directConversion) {
-    postProcessKana(kana_, wordList_);
+    postProcessKana(kana_, wordList_,
+                    options_.kanjiReadings ? SpellingRules::WordsAndSokuon : SpellingRules::All);
     kana_.resize(trimRightView(kana_).size());
   } else if (!options_.kanaInput && options_.outputMode != OutputMode::HalfKatakana &&
              kana_.back() == ' ') {

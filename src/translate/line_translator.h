@@ -23,6 +23,9 @@ struct TranslationOptions {
   // Whether Ichitaro output gets its space markers here; a caller that joins
   // lines into one marks the joined line itself (markSpaces).
   bool spaceMarkers = true;
+  // Kanji-kana print: the long-vowel and particle rules are left to the
+  // layout, which chooses each word's reading (SpellingRules::WordsAndSokuon).
+  bool kanjiReadings = false;
 };
 
 // Returns outputLine for inputLine (already cleaned and substituted for Braille

@@ -231,9 +231,13 @@ bool beginsWord(const Character& c) {
 
 }  // namespace
 
-void postProcessKana(SjisString& outputLine, const WordList& wordList) {
+void postProcessKana(SjisString& outputLine, const WordList& wordList, SpellingRules rules) {
   for (const SjisString& word : wordList.words) protectWord(outputLine, word);
   markSokuonAfterSpace(outputLine);
+  if (rules == SpellingRules::All) correctSpelling(outputLine);
+}
+
+void correctSpelling(SjisString& outputLine) {
   // Each rule below begins at ｰ, ﾜ or ｴ, and none writes one of them, so a rule
   // whose byte the line lacks now has nothing to do.
   auto has = [&](char b) { return outputLine.find(b) != kNotFound; };

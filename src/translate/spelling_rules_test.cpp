@@ -54,6 +54,24 @@ TEST(PostProcessKana, OrthographyRules) {
   }
 }
 
+// Kanji-kana print takes the line without the long-vowel and particle rules
+// and applies them itself: both steps give what all the rules give.
+TEST(PostProcessKana, RulesInTwoSteps) {
+  const char* const lines[] = {"ｺｰﾋｰ ﾜ ｯﾀ ｲｴﾉ ﾃﾞﾝﾜ ｺﾚﾜ､ｶﾞｯｺｳｴ ", "ｶﾅ ｺｰﾄﾞ ｲｴﾜ ",
+                               "ﾌﾟﾛｸﾞﾗﾑ ｵｰﾌﾟﾝ ｴﾉ"};
+  WordList words;
+  words.words.push_back(sj("ｺｰﾄﾞ"));
+  for (const char* input : lines) {
+    SjisString all = sj(input);
+    postProcessKana(all, words);
+    SjisString first = sj(input);
+    postProcessKana(first, words, SpellingRules::WordsAndSokuon);
+    EXPECT_NE(first, all) << input;
+    correctSpelling(first);
+    EXPECT_EQ(first, all) << input;
+  }
+}
+
 // The rules look at the characters before a kana, not at the bytes: a
 // double-byte character whose trail byte equals a kana (0x88 0xCF ends in ﾏ,
 // 0x88 0xB5 in ｵ, 0x88 0xDE in ﾞ, 0x88 0xDC in ﾜ) is not that kana.
