@@ -5,7 +5,8 @@
 // same error; a completed batch-input document's records cover its text.
 //
 // Input: two setting bytes, then the document, optionally followed by three
-// NULs and a pair table, and three NULs and a word list.
+// NULs and a pair table, three NULs and a word list, and three NULs and a user
+// dictionary (loaded only: the conversion to kanji-kana print needs an engine).
 //   byte 0: bits 0-1 input (NABCC, pre-converted, kana, print), bits 2-3
 //           output (batch-input, hiragana, half-width katakana), bit 4 switch
 //           D, bit 5 switch C, bits 6-7 half-width mode
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (;;) {
     const std::size_t sep = rest.find(std::string_view("\0\0\0", 3));
     parts.push_back(rest.substr(0, sep));
-    if (sep == std::string_view::npos || parts.size() == 3) break;
+    if (sep == std::string_view::npos || parts.size() == 4) break;
     rest.remove_prefix(sep + 3);
   }
   kvt::Tables tables;
@@ -79,6 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (parts.size() > 2) {
       std::istringstream words{std::string(parts[2])};
       tables.loadWordList(words);
+    }
+    if (parts.size() > 3) {
+      std::istringstream dictionary{std::string(parts[3])};
+      tables.loadUserDictionary(dictionary);
     }
   } catch (const kvt::Error& e) {
     CHECK(e.code() == kvt::Error::Code::ReadPastEnd || e.code() == kvt::Error::Code::General);
