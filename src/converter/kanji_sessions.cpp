@@ -52,7 +52,7 @@ void KanjiSessions::add(SjisString& line, bool paragraph, const LineSpan& span) 
   job->span = span;
   std::unique_lock lock(mutex_);
   for (;;) {
-    writeHead(lock, false);
+    writeHead(lock);
     const bool full = paragraphsHeld_ >= maxInFlight_ ||
                       (paragraphsHeld_ > 0 && bytesHeld_ + job->line.size() > kMaxBytesInFlight);
     if (!full) break;
@@ -62,6 +62,8 @@ void KanjiSessions::add(SjisString& line, bool paragraph, const LineSpan& span) 
       check_();
       lock.lock();
     }
+    // After a cancel that the check lets pass, nothing more is converted.
+    if (cancelled()) return;
   }
   ++paragraphsHeld_;
   bytesHeld_ += job->line.size();
@@ -84,20 +86,27 @@ void KanjiSessions::then(std::function<void()> action) {
   job->action = std::move(action);
   job->done = true;
   order_.push_back(std::move(job));
-  writeHead(lock, false);
+  writeHead(lock);
 }
 
 void KanjiSessions::writeDone() {
   std::unique_lock lock(mutex_);
-  writeHead(lock, false);
+  writeHead(lock);
 }
 
 void KanjiSessions::finish() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    writeHead(lock, false);
-    if (order_.empty()) return;
-    jobDone_.wait(lock, [this] { return order_.front()->done; });
+    writeHead(lock);
+    // A paragraph that a cancel cut short stops the writing: the caller
+    // abandons the rest.
+    if (order_.empty() || order_.front()->done) return;
+    jobDone_.wait_for(lock, kCheckSlice);
+    if (check_) {
+      lock.unlock();
+      check_();
+      lock.lock();
+    }
   }
 }
 
@@ -106,7 +115,7 @@ void KanjiSessions::abandon() {
   // paragraphs between sentences.
   stop();
   std::unique_lock lock(mutex_);
-  writeHead(lock, true);
+  writeHead(lock);
   order_.clear();
   paragraphsHeld_ = 0;
   bytesHeld_ = 0;
@@ -123,9 +132,10 @@ void KanjiSessions::drop() {
   bytesHeld_ = 0;
 }
 
-void KanjiSessions::writeHead(std::unique_lock<std::mutex>& lock, bool convertedOnly) {
+void KanjiSessions::writeHead(std::unique_lock<std::mutex>& lock) {
   while (!order_.empty() && order_.front()->done) {
-    if (convertedOnly && !order_.front()->isAction && !order_.front()->converted) return;
+    // A paragraph that a cancel cut short is never written, nor what follows.
+    if (!order_.front()->isAction && !order_.front()->converted) return;
     std::unique_ptr<Job> job = std::move(order_.front());
     order_.pop_front();
     if (!job->isAction) {

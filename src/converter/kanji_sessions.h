@@ -92,7 +92,8 @@ class KanjiSessions {
   void then(std::function<void()> action);
   // Writes, without waiting, the paragraphs done at the head of the order.
   void writeDone();
-  // Waits until everything given is written.
+  // Waits until everything given is written, or up to a paragraph that a
+  // cancel cut short.
   void finish();
   // After a cancel: the sessions stop converting; the paragraphs converted
   // before it at the head of the order are written, the rest dropped; actions
@@ -118,9 +119,8 @@ class KanjiSessions {
   void convert(std::size_t index, KanjiLayout& layout, Job& job);
   KanaKanjiEngine* engineFor(std::size_t index, const KanaKanjiError* failed, Job& job);
   bool cancelled() const;
-  // Writes the head while it is done; with `convertedOnly`, up to the first
-  // paragraph that a cancel cut short.
-  void writeHead(std::unique_lock<std::mutex>& lock, bool convertedOnly);
+  // Writes the head while it is done, up to a paragraph that a cancel cut short.
+  void writeHead(std::unique_lock<std::mutex>& lock);
   void stop();
 
   std::vector<KanjiEngines>& engines_;

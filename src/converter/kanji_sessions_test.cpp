@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -129,6 +130,16 @@ TEST(KanjiSessionsTest, SeveralSessionsWriteWhatOneDoes) {
   EXPECT_EQ(four.events, one.events);
 }
 
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> found;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    found.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return found;
+}
+
 // A cancel in the middle: what is written is the start of the whole output,
 // line for line, with no paragraph missing or out of place.
 TEST(KanjiSessionsTest, ACancelKeepsTheOrder) {
@@ -137,10 +148,12 @@ TEST(KanjiSessionsTest, ACancelKeepsTheOrder) {
     const Outcome cut = convertWith(sessions, 150);
     ASSERT_FALSE(cut.events.empty());
     EXPECT_EQ(cut.events.front(), "cancelled");
-    EXPECT_LT(cut.text.size(), whole.text.size()) << sessions;
-    EXPECT_EQ(whole.text.substr(0, cut.text.size()), cut.text) << sessions;
-    const std::size_t lastEnd = cut.text.rfind('\n');
-    EXPECT_EQ(lastEnd == std::string::npos ? 0 : lastEnd + 1, cut.text.size()) << sessions;
+    const std::vector<std::string> all = lines(whole.text);
+    const std::vector<std::string> written = lines(cut.text);
+    ASSERT_LT(written.size(), all.size()) << sessions;
+    EXPECT_EQ(written, std::vector<std::string>(all.begin(), all.begin() + written.size()))
+        << sessions;
+    EXPECT_TRUE(cut.text.empty() || cut.text.back() == '\n') << sessions;
   }
 }
 
