@@ -44,7 +44,7 @@ constexpr long kMaxBlankLines = 2;
 // The observer hears of progress after about this many input bytes.
 constexpr std::uint64_t kProgressBytes = 256 * 1024;
 // ... and after this many with kanji-kana print, which is slow.
-constexpr std::uint64_t kKanjiProgressBytes = 4 * 1024;
+constexpr std::uint64_t kKanjiProgressBytes = 1024;
 // Kanji-kana print holds at most this many paragraphs a session.
 constexpr std::size_t kParagraphsPerSession = 4;
 // Runs of lines are written in UTF-8 this many Shift-JIS bytes at a time.
@@ -374,6 +374,7 @@ class DocumentRun {
                           });
     }
     if (state_.options.kanji) {
+      nextProgress_ = kKanjiProgressBytes;
       sessions_.emplace(
           state_.engines, [this] { return state_.starter->another(); },
           kParagraphsPerSession * state_.engines.size(), state_.cancel,
