@@ -250,9 +250,9 @@ TEST(TerminalE2eTest, ProgressLine) {
   EXPECT_EQ(slow.exitStatus, 0) << slow.terminal;
   const std::size_t first = slow.terminal.find("\rkvt: ");
   ASSERT_NE(first, std::string::npos) << slow.terminal;
-  // kvt: 4.0 KiB, 3.1 KiB/s
+  // kvt: 2.0 KiB, 949 B/s
   EXPECT_NE(slow.terminal.find(" KiB, ", first), std::string::npos) << slow.terminal;
-  EXPECT_NE(slow.terminal.find(" KiB/s\x1B[K", first), std::string::npos) << slow.terminal;
+  EXPECT_NE(slow.terminal.find("B/s\x1B[K", first), std::string::npos) << slow.terminal;
   EXPECT_TRUE(slow.terminal.ends_with("\x1B[K\r\x1B[K")) << slow.terminal;
   EXPECT_GT(place.dir.read("out.txt").size(), half.size());
 

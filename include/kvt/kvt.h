@@ -130,7 +130,7 @@ struct Options {
   // How many paragraphs are converted at once, each by an engine of its own
   // (a Mozc server each), the output staying in order; the engines after the
   // first start when a document proves to need them. 0: as many as the cores
-  // this process may use, at most 8.
+  // this process may use, at most 16 with libkkc and 8 with Mozc.
   int kanjiSessions = 0;
 };
 

@@ -284,8 +284,11 @@ struct Converter::State {
     if (options.kanji) {
       starter.emplace(options);
       EngineChoice choice = starter->first(options.engine);
-      const int sessions =
-          options.kanjiSessions > 0 ? options.kanjiSessions : kanjiSessionsForThisMachine();
+      const bool mozc = choice.engine->name() == "Mozc";
+      const int sessions = options.kanjiSessions > 0
+                               ? options.kanjiSessions
+                               : kanjiSessionsForThisMachine(mozc ? kMostMozcSessions
+                                                                  : kMostKkcSessions);
       engines.resize(static_cast<std::size_t>(sessions));
       engines.front().engine = std::move(choice.engine);
       engineNotice = std::move(choice.note);
@@ -366,6 +369,7 @@ class DocumentRun {
                             if (sessions_) {
                               // Nothing more is converted after a cancel.
                               if (!(draining_ && state_.cancelled())) {
+                                releaseProgress();
                                 sessions_->add(line, span.takesContinuation, span);
                               }
                               return;
@@ -409,6 +413,9 @@ class DocumentRun {
   // A spot to the observer; with kanji-kana print, after the paragraphs
   // before it are written.
   void tell(const DoubtfulSpot& spot);
+  // Switch M: the lines delivered since the last paragraph went to the
+  // sessions, told done in their order.
+  void releaseProgress();
   void finish();
   // A paragraph converted by a session, with what the session was told.
   void writeConverted(SjisString& line, const LineSpan& span,
@@ -447,6 +454,7 @@ class DocumentRun {
   AttributeRunList runList_;
   std::optional<ParagraphJoiner> paragraphs_;  // switch L
   LineSpan spotSpan_;                          // of the paragraph being written
+  LineSpan heldProgress_;                      // see releaseProgress
   bool failureNoticed_ = false;
   bool replacementNoticed_ = false;
   bool writeFailed_ = false;
@@ -555,7 +563,10 @@ Summary DocumentRun::run() {
     }
     pipeline.flush();
     if (paragraphs_) paragraphs_->finish();
-    if (sessions_) sessions_->finish();
+    if (sessions_) {
+      releaseProgress();
+      sessions_->finish();
+    }
   } catch (...) {
     // What was read before a failure or a cancel is written, as it would have
     // been line by line; nothing is after a failure of the pipeline itself.
@@ -655,8 +666,12 @@ void DocumentRun::deliver(SjisString& line, bool empty, const LineSpan& span) {
     write(line, span);
   }
   if (sessions_) {
-    // Counted done when the paragraphs before it are written.
-    sessions_->then([this, span] { progress(span); });
+    // Counted done when the paragraphs before it are written: held until the
+    // next paragraph goes to the sessions, so that a paragraph of many lines
+    // is one span.
+    if (heldProgress_.lastLine == 0) heldProgress_.firstLine = span.firstLine;
+    heldProgress_.lastLine = span.lastLine;
+    heldProgress_.bytes += span.bytes;
   } else {
     progress(span);
   }
@@ -749,7 +764,14 @@ void DocumentRun::tell(const DoubtfulSpot& spot) {
     observer_->doubtfulSpot(spot);
     return;
   }
+  releaseProgress();
   sessions_->then([this, spot] { observer_->doubtfulSpot(spot); });
+}
+
+void DocumentRun::releaseProgress() {
+  if (heldProgress_.lastLine == 0) return;
+  sessions_->then([this, span = heldProgress_] { progress(span); });
+  heldProgress_ = LineSpan{};
 }
 
 void DocumentRun::writeConverted(SjisString& line, const LineSpan& span,

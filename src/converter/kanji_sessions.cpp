@@ -12,13 +12,12 @@ namespace kvt {
 
 namespace {
 
-constexpr int kMaxSessions = 8;
 // How often a caller waiting for a session looks at its check.
 constexpr std::chrono::milliseconds kCheckSlice{50};
 
 }  // namespace
 
-int kanjiSessionsForThisMachine() {
+int kanjiSessionsForThisMachine(int most) {
   int cores = 0;
 #ifdef __linux__
   cpu_set_t set;
@@ -26,7 +25,7 @@ int kanjiSessionsForThisMachine() {
 #endif
   if (cores <= 0) cores = static_cast<int>(std::thread::hardware_concurrency());
   if (cores < 1) return 1;
-  return cores < kMaxSessions ? cores : kMaxSessions;
+  return cores < most ? cores : most;
 }
 
 KanjiSessions::KanjiSessions(std::vector<KanjiEngines>& engines, StartEngine startEngine,

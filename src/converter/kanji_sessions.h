@@ -36,8 +36,13 @@
 
 namespace kvt {
 
-// The sessions a machine is worth: the cores this process may use, at most 8.
-int kanjiSessionsForThisMachine();
+// The sessions a machine is worth: the cores this process may use, at most
+// `most`.
+int kanjiSessionsForThisMachine(int most);
+// The most sessions worth running: libkkc's throughput grows with the cores;
+// Mozc's, whose servers are heavier, no longer past 8 (measured on 15 cores).
+inline constexpr int kMostKkcSessions = 16;
+inline constexpr int kMostMozcSessions = 8;
 
 // A session's engines; they outlive the threads (a Converter keeps them for
 // its next document). `replacement` is libkkc once it has taken a failed
