@@ -6,7 +6,7 @@ RELEASE_DIR ?= build/release
 TEST_DIR ?= build/test
 TSAN_DIR ?= build/tsan
 # The tests that run lines on several threads, built with ThreadSanitizer too.
-TSAN_TESTS ?= LinePipeline|ConverterTest|RunKvt
+TSAN_TESTS ?= LinePipeline|ConverterTest|KanjiSessions|RunKvt
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 

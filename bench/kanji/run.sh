@@ -6,6 +6,8 @@
 # one core. The Mozc server does not run as root: as root, Mozc's runs are
 # made as the user nobody (setpriv, util-linux), from copies in a folder of
 # their own with a home of their own. ENGINES="kkc" or "mozc" runs only one.
+# Then kvt -M on a book made of the sentences (BOOK times over) on 1, 4 and 8
+# cores (CORES), with its throughput and peak memory.
 #   bash bench/kanji/run.sh [BUILD]    (default build/bench, a Release build)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -65,6 +67,44 @@ kvt_m() {
     "$work/first.brf" - >/dev/null 2>&1)
 }
 
+# A book: the paragraphs BOOK times over (20: 4,080 paragraphs, 148,240 kana).
+# kvt -M converts on as many sessions as the cores it may use (at most 8):
+# the runs are bound to CORES (a list of taskset core lists). The peak memory
+# is the largest sum, sampled every 0.1 s, of the resident sizes of kvt and
+# of the engine helpers and servers it started (found by their TMPDIR).
+book=${BOOK:-20}
+for ((k = 0; k < book; ++k)); do cat "$work/paragraphs.brf"; done >"$work/book.brf"
+chmod 644 "$work/book.brf"
+book_kana=$((7412 * book))
+mkdir -m 777 "$work/tmp"
+peak_rss() {  # peak_rss PID: the peak in MiB, once PID has ended
+  local peak=0 sum pid rss
+  while kill -0 "$1" 2>/dev/null; do
+    sum=0
+    for pid in $(grep -lzx "TMPDIR=$work/tmp" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3); do
+      rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
+      sum=$((sum + ${rss:-0}))  # none for a process that has just ended
+    done
+    ((sum > peak)) && peak=$sum
+    sleep 0.1
+  done
+  echo $((peak / 1024))
+}
+kvt_book() {  # kvt_book ENGINE CORES
+  local user=() dir="$work"
+  if [ "$1" = mozc ] && [ ${#as_user[@]} -gt 0 ]; then user=("${as_user[@]}"); dir="$work/home"; fi
+  local start end peak
+  start=$(date +%s.%N)
+  (cd "$dir" && exec "${user[@]}" env TMPDIR="$work/tmp" taskset -c "$2" "$work/kvt" -MU \
+    --engine="$1" "$work/book.brf" - >"$work/book-$1.out" 2>/dev/null) &
+  peak=$(peak_rss $!)
+  wait $!
+  end=$(date +%s.%N)
+  python3 -c "import sys; s = float(sys.argv[2]) - float(sys.argv[1]); \
+print(f'cores {sys.argv[4]}: {s:.1f} s, {int(sys.argv[3]) / s:,.0f} kana/s, peak {sys.argv[5]} MiB')" \
+    "$start" "$end" "$book_kana" "$2" "$peak"
+}
+
 for engine in ${ENGINES:-kkc mozc}; do
   echo "== $engine on the standard kana"
   run "$engine" standard
@@ -72,5 +112,7 @@ for engine in ${ENGINES:-kkc mozc}; do
   run "$engine" kvt
   echo "== kvt -MU --engine=$engine on the Braille"
   kvt_m "$engine"
+  echo "== kvt -MU --engine=$engine on a book ($book_kana kana)"
+  for cores in ${CORES:-0 0-3 0-7}; do kvt_book "$engine" "$cores"; done
 done
 if [ -n "${KEEP:-}" ]; then cp "$work"/*.txt "$work"/*.out "$KEEP"/; fi

@@ -127,6 +127,11 @@ struct Options {
   // Where the Mozc engine makes its private home for the Converter's life;
   // empty: $TMPDIR, else /tmp.
   std::string engineDirectory;
+  // How many paragraphs are converted at once, each by an engine of its own
+  // (a Mozc server each), the output staying in order; the engines after the
+  // first start when a document proves to need them. 0: as many as the cores
+  // this process may use, at most 16 with libkkc and 8 with Mozc.
+  int kanjiSessions = 0;
 };
 
 // The symbol pairs, the katakana word list and the user dictionary of

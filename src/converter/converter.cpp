@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "converter/kanji_layout.h"
+#include "converter/kanji_sessions.h"
 #include "converter/line_pipeline.h"
 #include "converter/line_work.h"
 #include "converter/paragraphs.h"
@@ -42,6 +43,10 @@ constexpr long kMaxJoinIndent = 12;
 constexpr long kMaxBlankLines = 2;
 // The observer hears of progress after about this many input bytes.
 constexpr std::uint64_t kProgressBytes = 256 * 1024;
+// ... and after this many with kanji-kana print, which is slow.
+constexpr std::uint64_t kKanjiProgressBytes = 1024;
+// Kanji-kana print holds at most this many paragraphs a session.
+constexpr std::size_t kParagraphsPerSession = 4;
 // Runs of lines are written in UTF-8 this many Shift-JIS bytes at a time.
 constexpr std::size_t kEncodedPieceBytes = 64 * 1024;
 // A doubtful spot is shown with up to this many characters either side, and
@@ -207,20 +212,40 @@ EngineFactory& engineFactory() {
   return factory;
 }
 
-EngineChoice startEngine(const Options& options) {
-  std::string directory = options.engineDirectory;
-  if (directory.empty()) {
-    const char* tmp = std::getenv("TMPDIR");
-    directory = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-  }
-  EngineFactory factory;
-  {
+// Starts engines as the options ask: the first one chooses, the sessions after
+// it start the same engine again. The factory in place when the Converter is
+// made is the one it keeps using.
+class EngineStarter {
+ public:
+  explicit EngineStarter(const Options& options) : directory_(options.engineDirectory) {
+    if (directory_.empty()) {
+      const char* tmp = std::getenv("TMPDIR");
+      directory_ = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    }
     std::lock_guard lock(engineFactoryMutex());
-    factory = engineFactory();
+    factory_ = engineFactory();
   }
-  if (factory) return factory(options.engine, directory);
-  return chooseEngine(options.engine, directory);
-}
+
+  EngineChoice first(std::string_view name) {
+    EngineChoice choice = start(name);
+    // Mozc's or libkkc's name as the options spell it; another (a test's)
+    // engine is asked for as the first one was.
+    const std::string_view chosen = choice.engine->name();
+    again_ = chosen == "Mozc" ? "mozc" : chosen == "libkkc" ? "kkc" : std::string(name);
+    return choice;
+  }
+  std::unique_ptr<KanaKanjiEngine> another() { return start(again_).engine; }
+
+ private:
+  EngineChoice start(std::string_view name) {
+    if (factory_) return factory_(name, directory_);
+    return chooseEngine(name, directory_);
+  }
+
+  std::string directory_;
+  EngineFactory factory_;
+  std::string again_;
+};
 
 ConversionSettings settingsOf(const Options& options) {
   ConversionSettings settings;
@@ -266,8 +291,15 @@ struct Converter::State {
         greekCellOrder(settings.outputMode == OutputMode::HalfKatakana ? "" : kGreekCellOrder),
         lineWork(settings, pairs, words, greekCellOrder) {
     if (options.kanji) {
-      EngineChoice choice = startEngine(options);
-      engine = std::move(choice.engine);
+      starter.emplace(options);
+      EngineChoice choice = starter->first(options.engine);
+      const bool mozc = choice.engine->name() == "Mozc";
+      const int sessions = options.kanjiSessions > 0
+                               ? options.kanjiSessions
+                               : kanjiSessionsForThisMachine(mozc ? kMostMozcSessions
+                                                                  : kMostKkcSessions);
+      engines.resize(static_cast<std::size_t>(sessions));
+      engines.front().engine = std::move(choice.engine);
       engineNotice = std::move(choice.note);
     }
   }
@@ -325,9 +357,10 @@ struct Converter::State {
   Observer* observer = nullptr;
   const std::atomic<bool>* cancel = nullptr;
   int workers = workerThreadsForThisMachine();
-  // Kanji-kana print: the engine, and libkkc once it has taken Mozc's place.
-  std::unique_ptr<KanaKanjiEngine> engine;
-  std::unique_ptr<KanaKanjiEngine> replacement;
+  // Kanji-kana print: the engines of the sessions, the first started with the
+  // Converter and the others when a document needs them.
+  std::optional<EngineStarter> starter;
+  std::vector<KanjiEngines> engines;
   std::string engineNotice;
 };
 
@@ -343,19 +376,33 @@ class DocumentRun {
                           [this](SjisString& line, bool empty, const LineSpan& span) {
                             state_.lineWork.finishJoined(line);
                             if (!keep(empty, span)) return;
-                            if (kanji_) {
-                              spotSpan_ = span;
-                              kanji_->layOut(line, span.takesContinuation);
+                            if (sessions_) {
+                              // Nothing more is converted after a cancel.
+                              if (!(draining_ && state_.cancelled())) {
+                                releaseProgress();
+                                sessions_->add(line, span.takesContinuation, span);
+                              }
+                              return;
                             }
                             write(line, span);
                           });
     }
     if (state_.options.kanji) {
-      kanji_.emplace([this](const KanaKanjiError* failed) { return engineFor(failed); },
-                     [this](KanjiLayout::Trouble trouble, std::string_view detail,
-                            std::string_view engine) { report(trouble, detail, engine); });
-      giveUserDictionary(*kanji_, state_.dictionary);
-      kanji_->setReadingChoice(!state_.options.directConversion);
+      nextProgress_ = kKanjiProgressBytes;
+      sessions_.emplace(
+          state_.engines, [this] { return state_.starter->another(); },
+          kParagraphsPerSession * state_.engines.size(), state_.cancel,
+          [this](SjisString& line, const LineSpan& span,
+                 std::span<const KanjiSessions::Report> reports) {
+            writeConverted(line, span, reports);
+          },
+          [this] {
+            if (!draining_) state_.checkCancel();
+          },
+          [this](KanjiLayout& layout) {
+            giveUserDictionary(layout, state_.dictionary);
+            layout.setReadingChoice(!state_.options.directConversion);
+          });
     }
   }
 
@@ -377,8 +424,18 @@ class DocumentRun {
   bool keep(bool empty, const LineSpan& span);
   void write(SjisString& line, const LineSpan& span);
   void progress(const LineSpan& span);
+  // A spot to the observer; with kanji-kana print, after the paragraphs
+  // before it are written.
+  void tell(const DoubtfulSpot& spot);
+  // Switch M: the lines delivered since the last paragraph went to the
+  // sessions, told done in their order.
+  void releaseProgress();
   void finish();
-  KanaKanjiEngine* engineFor(const KanaKanjiError* failed);
+  // A paragraph converted by a session, with what the session was told.
+  void writeConverted(SjisString& line, const LineSpan& span,
+                      std::span<const KanjiSessions::Report> reports);
+  // What is left of the kanji-kana print after a failure or a cancel.
+  void settleSessions();
   void report(KanjiLayout::Trouble trouble, std::string_view detail, std::string_view engine);
   void notice(const std::string& text);
 
@@ -410,9 +467,10 @@ class DocumentRun {
   Summary summary_;
   AttributeRunList runList_;
   std::optional<ParagraphJoiner> paragraphs_;  // switch L
-  std::optional<KanjiLayout> kanji_;           // switch M
-  LineSpan spotSpan_;                          // of the paragraph being converted
+  LineSpan spotSpan_;                          // of the paragraph being written
+  LineSpan heldProgress_;                      // see releaseProgress
   bool failureNoticed_ = false;
+  bool replacementNoticed_ = false;
   bool writeFailed_ = false;
   const char* pendingStart_ = nullptr;
   std::size_t pendingSize_ = 0;
@@ -424,6 +482,9 @@ class DocumentRun {
   // The lines read before a failure or a cancel are being written: a cancel
   // no longer stops that.
   std::atomic<bool> draining_{false};
+  // Switch M: the paragraphs' conversion. Last, so that its sessions stop
+  // before the members they write through go.
+  std::optional<KanjiSessions> sessions_;
 };
 
 bool DocumentRun::read(SjisString& line) {
@@ -440,7 +501,9 @@ Summary DocumentRun::run() {
     if (state_.encodesOutput()) encoder_.emplace(state_.encoderForm());
   }
   LinePipeline::Limits limits;
-  limits.workers = state_.workers;
+  // With kanji-kana print the sessions are what takes time; lines are
+  // translated and written on this thread, the one that hands out paragraphs.
+  limits.workers = sessions_ ? 0 : state_.workers;
   // UTF-8 text is half as long again as Shift-JIS (three bytes for a kana, not
   // two), and each worker has an encoder: batches of half the input keep the
   // memory near that of Shift-JIS output.
@@ -471,7 +534,12 @@ Summary DocumentRun::run() {
       limits, std::move(textDelivery), std::move(spotDelivery));
   const bool translated = state_.translated();
   // Lines of a slow input are written as they come.
-  source_.setWaitHooks([&pipeline] { pipeline.handOut(); }, [this] { state_.checkCancel(); });
+  source_.setWaitHooks([&pipeline] { pipeline.handOut(); },
+                       [this] {
+                         state_.checkCancel();
+                         // Converted paragraphs are written while the input is awaited.
+                         if (sessions_) sessions_->writeDone();
+                       });
   struct HookGuard {
     LineSource& source;
     ~HookGuard() { source.setWaitHooks(nullptr, nullptr); }
@@ -513,6 +581,10 @@ Summary DocumentRun::run() {
     }
     pipeline.flush();
     if (paragraphs_) paragraphs_->finish();
+    if (sessions_) {
+      releaseProgress();
+      sessions_->finish();
+    }
   } catch (...) {
     // What was read before a failure or a cancel is written, as it would have
     // been line by line; nothing is after a failure of the pipeline itself.
@@ -526,6 +598,7 @@ Summary DocumentRun::run() {
         // The first failure is the one reported.
       }
     }
+    settleSessions();
     throw;
   }
   finish();
@@ -595,7 +668,7 @@ void DocumentRun::deliverSpots(std::span<const SpotNote> spots, std::string_view
       // Told at the end of the document, if it is still open then.
       openQuote_ = std::move(spot);
     } else {
-      observer_->doubtfulSpot(spot);
+      tell(spot);
     }
   }
 }
@@ -610,7 +683,16 @@ void DocumentRun::deliver(SjisString& line, bool empty, const LineSpan& span) {
   } else if (keep(empty, span)) {
     write(line, span);
   }
-  progress(span);
+  if (sessions_) {
+    // Counted done when the paragraphs before it are written: held until the
+    // next paragraph goes to the sessions, so that a paragraph of many lines
+    // is one span.
+    if (heldProgress_.lastLine == 0) heldProgress_.firstLine = span.firstLine;
+    heldProgress_.lastLine = span.lastLine;
+    heldProgress_.bytes += span.bytes;
+  } else {
+    progress(span);
+  }
 }
 
 void DocumentRun::deliverText(std::string_view lineAndEnd, bool empty, const LineSpan& span) {
@@ -663,7 +745,7 @@ bool DocumentRun::keep(bool empty, const LineSpan& span) {
     spot.inputLine = span.firstLine;
     spot.kind = DoubtfulSpot::Kind::BlankLineDropped;
     spot.action = "dropped";
-    observer_->doubtfulSpot(spot);
+    tell(spot);
   }
   return false;
 }
@@ -690,27 +772,54 @@ void DocumentRun::progress(const LineSpan& span) {
   linesDone_ = span.lastLine;
   bytesDone_ += span.bytes;
   if (observer_ != nullptr && bytesDone_ >= nextProgress_) {
-    nextProgress_ = bytesDone_ + kProgressBytes;
+    nextProgress_ = bytesDone_ + (sessions_ ? kKanjiProgressBytes : kProgressBytes);
     observer_->progress(linesDone_, bytesDone_);
   }
 }
 
-// The engine in use; after a failure of Mozc, libkkc for the rest of the run
-// (Mozc's stream is out of step after a lost answer), else none.
-KanaKanjiEngine* DocumentRun::engineFor(const KanaKanjiError* failed) {
-  if (state_.replacement) return state_.replacement.get();
-  if (failed == nullptr) return state_.engine.get();
-  // An interrupt may have ended the helper too: the run is stopping anyway.
-  if (state_.cancelled()) return nullptr;
-  if (state_.engine == nullptr || state_.engine->name() != "Mozc") return nullptr;
-  try {
-    state_.replacement = makeKkcEngine();
-  } catch (const KanaKanjiError&) {
-    return nullptr;
+void DocumentRun::tell(const DoubtfulSpot& spot) {
+  if (!sessions_) {
+    observer_->doubtfulSpot(spot);
+    return;
   }
-  notice("Mozc failed (" + failed->reason() + "); converting the rest with libkkc");
-  state_.engine.reset();  // its server is stopped now
-  return state_.replacement.get();
+  releaseProgress();
+  sessions_->then([this, spot] { observer_->doubtfulSpot(spot); });
+}
+
+void DocumentRun::releaseProgress() {
+  if (heldProgress_.lastLine == 0) return;
+  sessions_->then([this, span = heldProgress_] { progress(span); });
+  heldProgress_ = LineSpan{};
+}
+
+void DocumentRun::writeConverted(SjisString& line, const LineSpan& span,
+                                 std::span<const KanjiSessions::Report> reports) {
+  spotSpan_ = span;
+  for (const KanjiSessions::Report& r : reports) {
+    if (!r.isNotice) {
+      report(r.trouble, r.detail, r.engine);
+    } else if (!replacementNoticed_) {
+      replacementNoticed_ = true;
+      notice(r.detail);
+    }
+  }
+  write(line, span);
+}
+
+void DocumentRun::settleSessions() {
+  if (!sessions_) return;
+  try {
+    if (writeFailed_) {
+      sessions_->drop();
+    } else if (state_.cancelled()) {
+      sessions_->abandon();
+    } else {
+      sessions_->finish();
+    }
+  } catch (...) {
+    // The first failure is the one reported.
+    sessions_->drop();
+  }
 }
 
 void DocumentRun::report(KanjiLayout::Trouble trouble, std::string_view detail,
@@ -773,8 +882,10 @@ std::string Converter::translateLine(std::string_view line) {
     s.lineWork.translate(s.scratch, s.lineCarry, s.translation);
     s.lineWork.finishJoined(s.translation);
     if (s.options.kanji) {
-      KanjiLayout layout([&s](const KanaKanjiError* failed) -> KanaKanjiEngine* {
-                           return failed == nullptr ? s.engine.get() : nullptr;
+      const KanjiEngines& first = s.engines.front();
+      KanjiLayout layout([&first](const KanaKanjiError* failed) -> KanaKanjiEngine* {
+                           if (failed != nullptr) return nullptr;
+                           return first.replacement ? first.replacement.get() : first.engine.get();
                          },
                          [](KanjiLayout::Trouble, std::string_view, std::string_view) {});
       giveUserDictionary(layout, s.dictionary);
@@ -803,8 +914,9 @@ void Converter::setCancelFlag(const std::atomic<bool>* cancel) { state_->cancel 
 void Converter::setWorkerThreads(int workers) { state_->workers = workers < 0 ? 0 : workers; }
 const std::string& Converter::engineNotice() const { return state_->engineNotice; }
 std::string Converter::engineName() const {
-  const KanaKanjiEngine* engine =
-      state_->replacement ? state_->replacement.get() : state_->engine.get();
+  if (state_->engines.empty()) return {};
+  const KanjiEngines& first = state_->engines.front();
+  const KanaKanjiEngine* engine = first.replacement ? first.replacement.get() : first.engine.get();
   return engine != nullptr ? std::string(engine->name()) : std::string();
 }
 

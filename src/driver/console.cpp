@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::string_view kHideCursor = "\x1B[?25l";
 constexpr std::string_view kShowCursor = "\x1B[?25h";
+constexpr std::string_view kClearToEnd = "\x1B[K";
 
 // A failed progress line: standard output, which the command line names "-".
 [[noreturn]] void raiseConsoleError(int err) { raiseFileErrno(err, "-", "console output"); }
@@ -32,7 +33,10 @@ ConsoleEncoding consoleEncodingFromLocale() {
 Console::Console(ConsoleEncoding encoding, int outFd, int errFd)
     : encoding_(encoding), outFd_(outFd), errFd_(errFd) {}
 
-Console::~Console() { showCursor(); }
+Console::~Console() {
+  clearProgress();
+  showCursor();
+}
 
 std::string Console::encode(std::string_view sjis) {
   switch (encoding_) {
@@ -45,6 +49,7 @@ std::string Console::encode(std::string_view sjis) {
 }
 
 void Console::message(std::string_view sjis) {
+  clearProgressForOutput();
   if (sjis.size() <= SjisToUtf8::kPieceBytes) {
     const std::string line = encode(sjis) + '\n';
     if (!writeAll(outFd_, line)) raiseConsoleError(errno);
@@ -65,6 +70,7 @@ void Console::message(std::string_view sjis) {
 }
 
 void Console::messageUtf8(std::string_view utf8) {
+  clearProgressForOutput();
   switch (encoding_) {
     case ConsoleEncoding::ShiftJis: {
       if (!utf8Decoder_) utf8Decoder_.emplace();
@@ -79,6 +85,7 @@ void Console::messageUtf8(std::string_view utf8) {
 }
 
 void Console::failure(std::string_view sjis, bool bell) {
+  clearProgress();
   std::string line = bell ? "\a" : "";
   line += encode(sjis);
   line += '\n';
@@ -86,6 +93,7 @@ void Console::failure(std::string_view sjis, bool bell) {
 }
 
 void Console::failureDetail(std::string_view name, std::string_view sjisCause, int err) {
+  clearProgress();
   std::string line = "kvt: ";
   line += name;
   if (!sjisCause.empty()) {
@@ -99,9 +107,27 @@ void Console::failureDetail(std::string_view name, std::string_view sjisCause, i
 }
 
 void Console::detailLine(std::string_view bytes) {
+  clearProgress();
   std::string line(bytes);
   line += '\n';
   writeAll(errFd_, line);
+}
+
+void Console::progress(std::string_view text) {
+  std::string line = "\r";
+  line += text;
+  line += kClearToEnd;
+  if (writeAll(errFd_, line)) progressShown_ = true;
+}
+
+void Console::clearProgress() {
+  if (!progressShown_) return;
+  progressShown_ = false;
+  writeAll(errFd_, std::string("\r") + std::string(kClearToEnd));
+}
+
+void Console::clearProgressForOutput() {
+  if (progressShown_ && (outFd_ == errFd_ || isatty(outFd_) == 1)) clearProgress();
 }
 
 void Console::messagesToStandardError() {

@@ -25,7 +25,8 @@ ConsoleEncoding consoleEncodingFromLocale();
 class Console {
  public:
   explicit Console(ConsoleEncoding encoding, int outFd = 1, int errFd = 2);
-  // Shows the cursor again if this console hid it.
+  // Clears the progress line and shows the cursor again if this console hid
+  // it.
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -53,6 +54,12 @@ class Console {
   // output carries the converted text.
   void messagesToStandardError();
 
+  // The progress line (ASCII) on standard error, drawn over the one before
+  // it; every other line written to the terminal clears it first, and so
+  // does clearProgress. Only for a terminal: the caller checks.
+  void progress(std::string_view text);
+  void clearProgress();
+
   // Hides the text cursor, only when standard output is a terminal.
   void hideCursor();
   void showCursor();
@@ -67,6 +74,10 @@ class Console {
   int outFd_;
   int errFd_;
   bool cursorHidden_ = false;
+  bool progressShown_ = false;
+  // Before a line on standard output: the progress line goes when both show
+  // on the terminal.
+  void clearProgressForOutput();
 };
 
 }  // namespace kvt

@@ -25,6 +25,7 @@
 #include "driver/messages.h"
 #include "driver/naming.h"
 #include "driver/pre_conversion.h"
+#include "driver/progress_line.h"
 #include "driver/proof_sheet.h"
 #include "driver/run_state.h"
 #include "driver/spot_report.h"
@@ -107,7 +108,8 @@ Options optionsOf(const Switches& settings, bool preConverted) {
   return options;
 }
 
-// Tells the user, on standard error, what the converter's notices say.
+// Tells the user, on standard error, what the converter's notices say, and
+// draws the progress line when there is one.
 class NoticeObserver : public Observer {
  public:
   explicit NoticeObserver(Console& console) : console_(console) {}
@@ -115,10 +117,15 @@ class NoticeObserver : public Observer {
   void show(std::string_view text) {
     console_.failure(decoder_.decodeShowing("kvt: " + std::string(text)), false);
   }
+  void showProgress(ProgressLine* line) { progressLine_ = line; }
+  void progress(std::uint64_t lines, std::uint64_t bytes) override {
+    if (progressLine_ != nullptr) progressLine_->update(lines, bytes, ProgressLine::Clock::now());
+  }
 
  private:
   Console& console_;
   Utf8Decoder decoder_;
+  ProgressLine* progressLine_ = nullptr;
 };
 
 // The document's files, and the echo of every written line (switch P).
@@ -452,11 +459,23 @@ bool Run::convert() {
     converter.setObserver(&*proof_);
   }
   console_.message(kMsgStart);
+  // Kanji-kana print takes long: its progress shows on a terminal. The size
+  // is that of the file read, unknown for a pipe.
+  const bool fromStandardInput =
+      state_.standardInput && state_.inputFileName == kStandardStreamName;
+  ProgressLine progressLine(
+      console_, options.kanji && isatty(STDERR_FILENO) == 1,
+      options.kanji ? regularFileSize(fromStandardInput ? STDIN_FILENO : -1, state_.inputFileName)
+                    : 0,
+      ProgressLine::Clock::now());
+  notices.showProgress(&progressLine);
   if (proof_) {
     converter.convert(proof_->source(*input_), proof_->sink(*output_));
   } else {
     converter.convert(*input_, *output_);
   }
+  notices.showProgress(nullptr);
+  console_.clearProgress();
   converting_ = false;
   return true;
 }

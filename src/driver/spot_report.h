@@ -33,6 +33,10 @@ class SpotReport : public Observer {
   void notice(std::string_view text) override {
     if (noticesTo_ != nullptr) noticesTo_->notice(text);
   }
+  // ... and so does the progress (for the progress line).
+  void progress(std::uint64_t lines, std::uint64_t bytes) override {
+    if (noticesTo_ != nullptr) noticesTo_->progress(lines, bytes);
+  }
 
   // The first kListed spots, one line each:
   //   kvt: FILE:LINE: KIND: CELLS (UNICODE): WHAT

@@ -387,24 +387,36 @@ class MozcEngine final : public KanaKanjiEngine {
   std::string_view name() const override { return kEngineName; }
 
   std::string convert(std::string_view hiragana) override {
-    std::string print;
-    print.reserve(hiragana.size() * 2);
+    // The sentence's runs and what is kept between them, in order.
+    std::vector<std::string_view> runs;
+    std::vector<std::string_view> kept;  // kept[k] comes before runs[k]; the last after all
     std::size_t at = 0;
     std::size_t runStart = 0;
-    const auto flush = [&](std::size_t end) {
-      if (end > runStart) print += convertRun(hiragana.substr(runStart, end - runStart));
-    };
+    std::size_t keptStart = 0;
     while (at < hiragana.size()) {
       const auto [c, length] = decodeAt(hiragana, at);
       if (length == 0) fail("the sentence is not UTF-8 text");
       if (keptAsItIs(c)) {
-        flush(at);
-        print.append(hiragana.substr(at, length));
+        if (at > runStart) {
+          kept.push_back(hiragana.substr(keptStart, runStart - keptStart));
+          runs.push_back(hiragana.substr(runStart, at - runStart));
+          keptStart = at;
+        }
         runStart = at + length;
       }
       at += length;
     }
-    flush(at);
+    if (at > runStart) {
+      kept.push_back(hiragana.substr(keptStart, runStart - keptStart));
+      runs.push_back(hiragana.substr(runStart, at - runStart));
+      keptStart = at;
+    }
+    kept.push_back(hiragana.substr(keptStart));
+    const std::vector<std::string> prints = convertRuns(runs);
+    std::string print;
+    print.reserve(hiragana.size() * 2);
+    for (std::size_t k = 0; k < runs.size(); ++k) print.append(kept[k]).append(prints[k]);
+    print.append(kept.back());
     return print;
   }
 
@@ -422,7 +434,8 @@ class MozcEngine final : public KanaKanjiEngine {
       fail(systemError("cannot make a private home in " + privateDirectory));
     }
     home_ = pattern;
-    if (chmod(home_.c_str(), 0700) != 0 || mkdir((home_ + "/.config").c_str(), 0700) != 0) {
+    if (chmod(home_.c_str(), 0700) != 0 || mkdir((home_ + "/.config").c_str(), 0700) != 0 ||
+        mkdir((home_ + "/.config/mozc").c_str(), 0700) != 0 || !writeSettings()) {
       fail(systemError("cannot prepare the private home " + home_));
     }
 
@@ -441,6 +454,26 @@ class MozcEngine final : public KanaKanjiEngine {
     session_ = id->value()->text;
     if (convertRun("へんかん").empty()) fail("the Mozc server converts nothing");
     servers_ = processesWithEntry("HOME=" + home_, helper_);
+  }
+
+  // The server's settings (its config1.db, a serialized mozc.config.Config):
+  // incognito, so that it learns nothing, and no suggestions. Without them
+  // the server computes suggestions and a conversion of its own after each
+  // key entered or escaped, about two thirds of its time; the conversion that
+  // the space key asks for is the same either way.
+  bool writeSettings() const {
+    // Each field a varint: its tag (number << 3), then the value.
+    static constexpr unsigned char kSettings[] = {
+        0xA0, 0x01, 0x01,  // 20 incognito_mode: true
+        0xB8, 0x01, 0x01,  // 23 presentation_mode (no suggestions): true
+        0xA0, 0x06, 0x00,  // 100 use_history_suggest: false
+        0xA8, 0x06, 0x00,  // 101 use_dictionary_suggest: false
+        0xB0, 0x06, 0x00,  // 102 use_realtime_conversion: false
+    };
+    std::ofstream out(home_ + "/.config/mozc/config1.db", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(kSettings), sizeof kSettings);
+    out.close();
+    return static_cast<bool>(out);
   }
 
   void spawnHelper(const std::string& helper) {
@@ -514,29 +547,41 @@ class MozcEngine final : public KanaKanjiEngine {
   }
 
   // Sends one request and returns its answer.
-  Expression request(const std::string& body) {
+  Expression request(const std::string& body) { return std::move(requests({body}).front()); }
+
+  // Sends the requests at once and returns their answers, in order: the
+  // helper answers one line after another, so one round trip serves them all.
+  std::vector<Expression> requests(const std::vector<std::string>& bodies) {
     if (broken_) fail("the helper stopped answering earlier");
-    const unsigned event = ++event_;
-    const std::string line = "(" + std::to_string(event) + " " + body + ")\n";
-    const Clock::time_point deadline = Clock::now() + answerTime_;
-    broken_ = true;  // until the answer is in: a lost answer leaves the stream out of step
-    send(line, deadline);
-    for (;;) {
-      Expression answer;
-      const std::string text = readLine(deadline);
-      if (!mozc::parse(text, answer)) fail("the helper's answer cannot be read: " + text.substr(0, 200));
-      if (const Expression* error = answer.find("error"); error != nullptr) {
-        const Expression* message = answer.find("message");
-        fail("the helper failed: " +
-             (message != nullptr && message->value() != nullptr ? message->value()->text
-                                                                : text.substr(0, 200)));
-      }
-      const Expression* id = answer.find("emacs-event-id");
-      if (id != nullptr && id->value() != nullptr && id->value()->text == std::to_string(event)) {
-        broken_ = false;
-        return answer;
+    const unsigned first = event_ + 1;
+    std::string lines;
+    for (const std::string& body : bodies) {
+      lines += "(" + std::to_string(++event_) + " " + body + ")\n";
+    }
+    broken_ = true;  // until the answers are in: a lost answer leaves the stream out of step
+    send(lines, Clock::now() + answerTime_);
+    std::vector<Expression> answers(bodies.size());
+    for (std::size_t k = 0; k < bodies.size(); ++k) {
+      const std::string event = std::to_string(first + k);
+      const Clock::time_point deadline = Clock::now() + answerTime_;
+      for (;;) {
+        Expression& answer = answers[k];
+        const std::string text = readLine(deadline);
+        if (!mozc::parse(text, answer)) {
+          fail("the helper's answer cannot be read: " + text.substr(0, 200));
+        }
+        if (const Expression* error = answer.find("error"); error != nullptr) {
+          const Expression* message = answer.find("message");
+          fail("the helper failed: " +
+               (message != nullptr && message->value() != nullptr ? message->value()->text
+                                                                  : text.substr(0, 200)));
+        }
+        const Expression* id = answer.find("emacs-event-id");
+        if (id != nullptr && id->value() != nullptr && id->value()->text == event) break;
       }
     }
+    broken_ = false;
+    return answers;
   }
 
   void send(std::string_view bytes, Clock::time_point deadline) {
@@ -584,16 +629,35 @@ class MozcEngine final : public KanaKanjiEngine {
     }
   }
 
-  // One run without anything kept as it is: entered, converted, read, cancelled.
-  std::string convertRun(std::string_view run) {
+  std::string convertRun(std::string_view run) { return std::move(convertRuns({run}).front()); }
+
+  // Runs without anything kept as it is, each entered, converted, read and
+  // cancelled. The requests of several runs go to the helper at once, but not
+  // so many that its answers could fill the channel before they are read.
+  std::vector<std::string> convertRuns(const std::vector<std::string_view>& runs) {
+    constexpr std::size_t kRequestsPerRun = 4;
+    constexpr std::size_t kRunsAtOnce = 8;
+    std::vector<std::string> prints;
+    prints.reserve(runs.size());
     std::lock_guard lock(mutex_);
-    request("SendKey " + session_ + " 97 " + mozc::quote(run));
-    std::string print = mozc::preeditOf(request("SendKey " + session_ + " space"));
-    request("SendKey " + session_ + " escape");  // back to the kana
-    request("SendKey " + session_ + " escape");  // and nothing
-    // A run that Mozc takes nothing of comes out as it is.
-    if (print.empty()) return std::string(run);
-    return restoreDigits(run, std::move(print));
+    for (std::size_t start = 0; start < runs.size(); start += kRunsAtOnce) {
+      const std::size_t end = std::min(runs.size(), start + kRunsAtOnce);
+      std::vector<std::string> bodies;
+      for (std::size_t k = start; k < end; ++k) {
+        bodies.push_back("SendKey " + session_ + " 97 " + mozc::quote(runs[k]));
+        bodies.push_back("SendKey " + session_ + " space");
+        bodies.push_back("SendKey " + session_ + " escape");  // back to the kana
+        bodies.push_back("SendKey " + session_ + " escape");  // and nothing
+      }
+      const std::vector<Expression> answers = requests(bodies);
+      for (std::size_t k = start; k < end; ++k) {
+        std::string print = mozc::preeditOf(answers[(k - start) * kRequestsPerRun + 1]);
+        // A run that Mozc takes nothing of comes out as it is.
+        prints.push_back(print.empty() ? std::string(runs[k])
+                                       : restoreDigits(runs[k], std::move(print)));
+      }
+    }
+    return prints;
   }
 
   // Stops the helper and the servers of this engine, reaps them, and removes
