@@ -112,6 +112,13 @@ void LinePipeline::push(SjisString& line, bool ruledChecked, const LineSpan& spa
     if (!threaded_) {
       // Until the document has proved long, its lines are only held: a short
       // one is done on this thread when it ends, without a thread started.
+      // Without workers nothing is gained by holding: each batch is done here
+      // once full, so that memory stays bounded and output flows.
+      if (full && limits_.workers == 0) {
+        deliverBatch(*current_);
+        recycle(std::move(current_));
+        return;
+      }
       if (full) held_.push_back(std::move(current_));
       if (limits_.workers > 0 && pushedBytes_ >= limits_.startBytes) {
         threaded_ = true;

@@ -138,6 +138,28 @@ TEST(LinePipeline, CarryAcrossBatches) {
   EXPECT_EQ(alone.text, test::sjis("かａ\r\nｂ\r\n=\r\nｃ　か\r\nあ\r\n"));
 }
 
+// Without workers a long document is not held to its end: each full batch
+// goes out as it fills, so memory stays that of a batch.
+TEST(LinePipeline, WithoutWorkersBatchesGoOutAsTheyFill) {
+  ConversionSettings settings;
+  settings.outputMode = OutputMode::HiraganaText;
+  SymbolPairTable pairs;
+  loadBuiltInPairs(pairs);
+  const WordList words;
+  bool carry = false;
+  int delivered = 0;
+  LinePipeline pipeline(
+      settings, pairs, words, kGreekCellOrder, carry,
+      [&delivered](SjisString&, bool, const LineSpan&) { ++delivered; }, smallLimits(0));
+  for (std::uint64_t number = 1; number <= 7; ++number) {
+    SjisString line = "AB";
+    pipeline.push(line, false, LineSpan{number, number, 2});
+  }
+  EXPECT_EQ(delivered, 6);  // two batches of three lines
+  pipeline.flush();
+  EXPECT_EQ(delivered, 7);
+}
+
 // A failure stops the run where one thread would have stopped, with every
 // line before it written and none after.
 TEST(LinePipeline, FailuresKeepTheLinesBefore) {
