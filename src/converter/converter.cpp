@@ -16,6 +16,7 @@
 #include "converter/kanji_sessions.h"
 #include "converter/line_pipeline.h"
 #include "converter/line_work.h"
+#include "converter/reading_choice.h"
 #include "converter/paragraphs.h"
 #include "converter/public_error.h"
 #include "converter/settings.h"
@@ -291,6 +292,8 @@ struct Converter::State {
         greekCellOrder(settings.outputMode == OutputMode::HalfKatakana ? "" : kGreekCellOrder),
         lineWork(settings, pairs, words, greekCellOrder) {
     if (options.kanji) {
+      // The lexicon that chooses the readings loads while the engine starts.
+      if (!options.directConversion) preloadReadingLexicon();
       starter.emplace(options);
       EngineChoice choice = starter->first(options.engine);
       const bool mozc = choice.engine->name() == "Mozc";

@@ -2,6 +2,8 @@
 #include "converter/reading_choice.h"
 
 #include <algorithm>
+#include <future>
+#include <system_error>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -43,18 +45,49 @@ constexpr std::size_t kKept = 200000;
 std::string_view charAt(std::string_view s, std::size_t i) { return s.substr(2 * i, 2); }
 void setChar(SjisString& s, std::size_t i, std::string_view c) { s.replace(2 * i, 2, c); }
 
+// The program's lexicon, and its loading ahead of need. At exit a load still
+// going on is waited for before the lexicon goes.
+struct LexiconLoad {
+  std::once_flag loaded;
+  std::unique_ptr<ReadingLexicon> lexicon;
+  std::once_flag preloaded;
+  std::future<void> preload;
+  ~LexiconLoad() {
+    if (preload.valid()) preload.wait();
+  }
+};
+
+LexiconLoad& lexiconLoad() {
+  static LexiconLoad load;
+  return load;
+}
+
 const ReadingLexicon* sharedLexicon() {
-  static std::unique_ptr<ReadingLexicon> lexicon;
-  static std::once_flag loaded;
-  std::call_once(loaded, [] {
+  LexiconLoad& load = lexiconLoad();
+  std::call_once(load.loaded, [&load] {
     try {
-      lexicon = makeKkcLexicon();
+      load.lexicon = makeKkcLexicon();
     } catch (const KanaKanjiError&) {
-      lexicon.reset();  // the rules' readings, then
+      load.lexicon.reset();  // the rules' readings, then
     }
   });
-  return lexicon.get();
+  return load.lexicon.get();
 }
+
+}  // namespace
+
+void preloadReadingLexicon() {
+  LexiconLoad& load = lexiconLoad();
+  std::call_once(load.preloaded, [&load] {
+    try {
+      load.preload = std::async(std::launch::async, [] { sharedLexicon(); });
+    } catch (const std::system_error&) {
+      // No thread to spare: the lexicon loads when first needed.
+    }
+  });
+}
+
+namespace {
 
 char neighbourByte(Neighbour n) {
   switch (n) {

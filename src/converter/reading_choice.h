@@ -42,6 +42,10 @@ enum class Neighbour { Space, Comma, Other };
 // as the rules give that word within its line. Of the same length.
 SjisString correctedReading(std::string_view word, Neighbour before, Neighbour after);
 
+// Starts loading the lexicon that ReadingChoice() uses on a thread of its
+// own, so that a run's first words need not wait for it; at most once.
+void preloadReadingLexicon();
+
 class ReadingChoice {
  public:
   // With libkkc's lexicon, loaded once for the program when first needed;
