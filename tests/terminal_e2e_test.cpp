@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "kanji/kkc_module_abi.h"
 
 extern char** environ;
 
@@ -166,6 +167,16 @@ bool writeAll(int fd, const std::string& bytes) {
   return true;
 }
 
+// The kvt process among `pids`, or 0.
+pid_t kvtAmong(const std::vector<std::string>& pids) {
+  for (const std::string& pid : pids) {
+    std::ifstream comm("/proc/" + pid + "/comm");
+    std::string name;
+    if (std::getline(comm, name) && name == "kvt") return static_cast<pid_t>(std::stoi(pid));
+  }
+  return 0;
+}
+
 // The processes whose environment holds a home inside `dir`.
 std::vector<std::string> processesWithHomeIn(const std::string& dir) {
   std::vector<std::string> found;
@@ -205,6 +216,9 @@ struct Place {
     const std::string program = dir.file("kvt");
     std::filesystem::copy_file(KVT_EXE, program);
     chmod(program.c_str(), 0755);
+    // with the libkkc module, which kvt finds beside it (the reading lexicon)
+    std::filesystem::copy_file(std::filesystem::path(KVT_EXE).parent_path() / KVT_KKC_MODULE_FILE,
+                               dir.file(KVT_KKC_MODULE_FILE));
     mkdir(home.c_str(), 0700);
     if (root) {
       chown(home.c_str(), 65534, 65534);
@@ -265,35 +279,44 @@ TEST(TerminalE2eTest, ProgressLine) {
 }
 
 // Ctrl-C typed on the terminal during a conversion, once its progress shows (SIGINT to kvt and to the
-// engine helpers it started, which share its process group): the documented
-// abort, and nothing of the run is left, no Mozc server and no temporary
-// directory with its home.
-TEST(TerminalE2eTest, CtrlCStopsTheConversionAndItsEngines) {
+// engine helpers it started, which share its process group), and SIGTERM sent
+// to kvt alone: the documented abort, and nothing of the run is left, no Mozc
+// server and no temporary directory with its home.
+TEST(TerminalE2eTest, CtrlCAndSigtermStopTheConversionAndItsEngines) {
   for (const std::string engine : {"kkc", "mozc"}) {
-    Place place(engine);
-    if (!place.usable) {
-      std::cout << "[ SKIPPED  ] Mozc: mozc_emacs_helper (emacs-mozc-bin) or setpriv is missing\n";
-      continue;
+    for (const int sig : {SIGINT, SIGTERM}) {
+      SCOPED_TRACE(engine + (sig == SIGINT ? ", Ctrl-C" : ", SIGTERM"));
+      Place place(engine);
+      if (!place.usable) {
+        std::cout << "[ SKIPPED  ] Mozc: mozc_emacs_helper (emacs-mozc-bin) or setpriv is missing\n";
+        break;
+      }
+      place.write("in.brf", repeated(kBraille, 3000));
+      const TerminalRun run = runOnTerminal(
+          place.run({"-MU", "--engine=" + engine, "in.brf", "out.txt"}), place.home, place.env(),
+          [&](int, int master, const Shows& shows) {
+            // Once the progress line shows, the interrupt key or the signal.
+            const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+            while (!shows("\rkvt: ") && Clock::now() < deadline) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (sig == SIGINT) {
+              ASSERT_TRUE(writeAll(master, "\x03"));
+            } else {
+              const pid_t kvt = kvtAmong(processesWithHomeIn(place.home));
+              ASSERT_NE(kvt, 0);
+              ASSERT_EQ(kill(kvt, SIGTERM), 0);
+            }
+          });
+      EXPECT_EQ(run.exitStatus, 128 + sig) << run.terminal;
+      EXPECT_NE(run.terminal.find("処理を中断します"), std::string::npos) << run.terminal;
+      EXPECT_EQ(processesWithHomeIn(place.home), std::vector<std::string>{});
+      EXPECT_EQ(place.names(), (std::vector<std::string>{"in.brf", "out.txt"}));
+      // Whole paragraphs, each a line, and fewer than all of them.
+      const std::string out = test::readFile(place.home + "/out.txt");
+      EXPECT_TRUE(out.empty() || out.ends_with("\n"));
+      EXPECT_LT(std::count(out.begin(), out.end(), '\n'), 3000 * 2);
     }
-    place.write("in.brf", repeated(kBraille, 3000));
-    const TerminalRun run = runOnTerminal(
-        place.run({"-MU", "--engine=" + engine, "in.brf", "out.txt"}), place.home, place.env(),
-        [&](int, int master, const Shows& shows) {
-          // Once the progress line shows, the interrupt key.
-          const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
-          while (!shows("\rkvt: ") && Clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-          }
-          ASSERT_TRUE(writeAll(master, "\x03"));
-        });
-    EXPECT_EQ(run.exitStatus, 130) << engine << ": " << run.terminal;
-    EXPECT_NE(run.terminal.find("処理を中断します"), std::string::npos) << engine << run.terminal;
-    EXPECT_EQ(processesWithHomeIn(place.home), std::vector<std::string>{}) << engine;
-    EXPECT_EQ(place.names(), (std::vector<std::string>{"in.brf", "out.txt"})) << engine;
-    // Whole paragraphs, each a line, and fewer than all of them.
-    const std::string out = test::readFile(place.home + "/out.txt");
-    EXPECT_TRUE(out.empty() || out.ends_with("\n")) << engine;
-    EXPECT_LT(std::count(out.begin(), out.end(), '\n'), 3000 * 2) << engine;
   }
 }
 
