@@ -17,7 +17,7 @@ namespace kvt {
 
 using SjisString = std::string;
 
-inline bool isLeadByte(unsigned char b) {
+constexpr bool isLeadByte(unsigned char b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
@@ -92,7 +92,7 @@ namespace internal {
 [[noreturn]] void illegalCharacterCode(const char* what);
 }  // namespace internal
 
-inline bool isValidTrail(unsigned char t) { return t >= 0x40 && t <= 0xFC && t != 0x7F; }
+constexpr bool isValidTrail(unsigned char t) { return t >= 0x40 && t <= 0xFC && t != 0x7F; }
 
 // Serial code of the character at byte offset `at` (0-based); a damaged
 // double-byte character throws KvtError(Fault::IllegalFunctionCall).

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "text/utf8_codec.h"
 
+#include <array>
 #include <cerrno>
 
 #include "text/sjis.h"
@@ -134,6 +135,33 @@ std::uint32_t Utf8Encoder::lookUp(std::size_t index, std::string_view bytes) {
   return table_[index];
 }
 
+namespace {
+
+// serialCodeOf in two look-ups: the first code of a lead byte's row (-1 for a
+// byte that leads nothing), and a trail byte's place in the row (-1 for one
+// that trails nothing).
+constexpr std::array<std::int16_t, 256> kRowStart = [] {
+  std::array<std::int16_t, 256> rows{};
+  for (int b = 0; b < 256; ++b) {
+    rows[b] = isLeadByte(static_cast<unsigned char>(b))
+                  ? static_cast<std::int16_t>(serialCodeOf(static_cast<std::uint16_t>(b << 8 | 0x40)))
+                  : std::int16_t{-1};
+  }
+  return rows;
+}();
+constexpr std::array<std::int16_t, 256> kColumn = [] {
+  std::array<std::int16_t, 256> columns{};
+  for (int t = 0; t < 256; ++t) {
+    columns[t] = isValidTrail(static_cast<unsigned char>(t))
+                     ? static_cast<std::int16_t>(serialCodeOf(static_cast<std::uint16_t>(0x8100 | t)) -
+                                                 serialCodeOf(0x8140))
+                     : std::int16_t{-1};
+  }
+  return columns;
+}();
+
+}  // namespace
+
 std::size_t Utf8Encoder::appendSome(std::string_view sjis, std::string& utf8, bool more) {
   const std::size_t start = utf8.size();
   // No byte becomes more than 3 bytes.
@@ -156,11 +184,12 @@ std::size_t Utf8Encoder::appendSome(std::string_view sjis, std::string& utf8, bo
       ++in;
       continue;
     }
-    if (isLeadByte(b) && end - in >= 2) {
-      const auto trail = static_cast<unsigned char>(in[1]);
+    const int row = kRowStart[b];
+    if (row >= 0 && end - in >= 2) {
+      const int column = kColumn[static_cast<unsigned char>(in[1])];
       std::uint32_t entry = kUndecodable;
-      if (isValidTrail(trail)) {
-        const auto index = static_cast<std::size_t>(serialCodeOf(static_cast<std::uint16_t>(b << 8 | trail)));
+      if (column >= 0) {
+        const auto index = static_cast<std::size_t>(row + column);
         entry = table_[index];
         if (entry == 0) entry = lookUp(index, std::string_view(in, 2));
       }
