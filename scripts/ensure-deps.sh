@@ -43,7 +43,9 @@ for extra in "$@"; do
       [ -x /usr/bin/time ] || required+=(time)
       ;;
     kanji-bench)
-      # Only the kana-kanji bench's set-up: the readings of its sentences.
+      # Only the kana-kanji bench's set-up: the text its sentences are taken
+      # from, and their readings.
+      [ -f /usr/share/debian-reference/ch01.ja.html ] || required+=(debian-reference-ja)
       command -v mecab >/dev/null 2>&1 || required+=(mecab)
       [ -d /var/lib/mecab/dic/ipadic-utf8 ] || required+=(mecab-ipadic-utf8)
       ;;

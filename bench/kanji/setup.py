@@ -9,8 +9,8 @@ needs neither the package nor MeCab.
 
     python3 bench/kanji/setup.py [KVT]   # KVT: a built kvt, to check the Braille
 
-Run `bash scripts/ensure-deps.sh kanji-bench` first (as root it installs MeCab)
-and `apt-get install debian-reference-ja`.
+Run `bash scripts/ensure-deps.sh kanji-bench` first (as root it installs MeCab
+and debian-reference-ja).
 """
 import html
 import os
