@@ -227,4 +227,30 @@ std::string onPath(const std::string& name) {
   return "";
 }
 
+std::vector<std::string> processesWithHomeIn(const std::string& dir) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream environment(entry.path() / "environ", std::ios::binary);
+    for (std::string e; std::getline(environment, e, '\0');) {
+      if (e.starts_with("HOME=" + dir)) found.push_back(pid);
+    }
+  }
+  return found;
+}
+
+void copyProgram(const std::string& from, const std::string& to,
+                 std::initializer_list<std::string> besideIt) {
+  namespace fs = std::filesystem;
+  fs::copy_file(from, to);
+  fs::permissions(to, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec);
+  // A link such as /proc/self/exe names the program's own folder.
+  const fs::path folder = (fs::is_symlink(from) ? fs::read_symlink(from) : fs::path(from)).parent_path();
+  for (const std::string& name : besideIt) {
+    fs::copy_file(folder / name, fs::path(to).parent_path() / name);
+  }
+}
+
 }  // namespace kvt::test

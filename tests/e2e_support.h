@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,12 @@ class ScopedChdir {
 std::string currentPath();
 // The full path of the program `name` on PATH, or "" when it is not there.
 std::string onPath(const std::string& name);
+// The processes (their ids) whose environment holds a home inside `dir`.
+std::vector<std::string> processesWithHomeIn(const std::string& dir);
+// Copies the program `from` to `to`, executable by all, with the files of
+// `besideIt` (a module it loads, say) that lie beside it, into to's folder.
+void copyProgram(const std::string& from, const std::string& to,
+                 std::initializer_list<std::string> besideIt = {});
 
 struct RunResult {
   int exitStatus = -1;  // the exit code, or 128 + signal number when killed

@@ -123,20 +123,6 @@ TEST(KanjiE2eTest, Refusals) {
   }
 }
 
-// The processes whose environment holds a home inside `dir`.
-std::vector<std::string> processesWithHomeIn(const std::string& dir) {
-  std::vector<std::string> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string pid = entry.path().filename().string();
-    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream environment(entry.path() / "environ", std::ios::binary);
-    for (std::string e; std::getline(environment, e, '\0');) {
-      if (e.starts_with("HOME=" + dir)) found.push_back(pid);
-    }
-  }
-  return found;
-}
-
 // Mozc as an ordinary user: as root, kvt runs as nobody from a copy in a
 // folder of its own, working in a home that nobody owns.
 TEST(KanjiE2eTest, Mozc) {
@@ -148,11 +134,8 @@ TEST(KanjiE2eTest, Mozc) {
   TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   const std::string program = dir.file("kvt");
-  std::filesystem::copy_file(KVT_EXE, program);
-  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
   // with the libkkc module, which kvt finds beside it
-  std::filesystem::copy_file(std::filesystem::path(KVT_EXE).parent_path() / KVT_KKC_MODULE_FILE,
-                             dir.file(KVT_KKC_MODULE_FILE));
+  test::copyProgram(KVT_EXE, program, {KVT_KKC_MODULE_FILE});
   const std::string home = dir.file("home");
   ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
   test::writeFile(home + "/in.brf", kBraille);
@@ -174,7 +157,7 @@ TEST(KanjiE2eTest, Mozc) {
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.out, kPrint);
   // No server is left, nor the run's temporary directory with Mozc's home.
-  EXPECT_EQ(processesWithHomeIn(home), std::vector<std::string>{});
+  EXPECT_EQ(test::processesWithHomeIn(home), std::vector<std::string>{});
   std::vector<std::string> inHome;
   for (const auto& entry : std::filesystem::directory_iterator(home)) {
     inHome.push_back(entry.path().filename().string());

@@ -177,20 +177,6 @@ pid_t kvtAmong(const std::vector<std::string>& pids) {
   return 0;
 }
 
-// The processes whose environment holds a home inside `dir`.
-std::vector<std::string> processesWithHomeIn(const std::string& dir) {
-  std::vector<std::string> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string pid = entry.path().filename().string();
-    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream environment(entry.path() / "environ", std::ios::binary);
-    for (std::string e; std::getline(environment, e, '\0');) {
-      if (e.starts_with("HOME=" + dir)) found.push_back(pid);
-    }
-  }
-  return found;
-}
-
 // Where kvt -M runs with an engine: for Mozc as root, as the user nobody
 // from a copy in a folder of its own, working in a home that nobody owns.
 struct Place {
@@ -214,11 +200,8 @@ struct Place {
     }
     chmod(dir.path().c_str(), 0755);
     const std::string program = dir.file("kvt");
-    std::filesystem::copy_file(KVT_EXE, program);
-    chmod(program.c_str(), 0755);
     // with the libkkc module, which kvt finds beside it (the reading lexicon)
-    std::filesystem::copy_file(std::filesystem::path(KVT_EXE).parent_path() / KVT_KKC_MODULE_FILE,
-                               dir.file(KVT_KKC_MODULE_FILE));
+    test::copyProgram(KVT_EXE, program, {KVT_KKC_MODULE_FILE});
     mkdir(home.c_str(), 0700);
     if (root) {
       chown(home.c_str(), 65534, 65534);
@@ -303,14 +286,14 @@ TEST(TerminalE2eTest, CtrlCAndSigtermStopTheConversionAndItsEngines) {
             if (sig == SIGINT) {
               ASSERT_TRUE(writeAll(master, "\x03"));
             } else {
-              const pid_t kvt = kvtAmong(processesWithHomeIn(place.home));
+              const pid_t kvt = kvtAmong(test::processesWithHomeIn(place.home));
               ASSERT_NE(kvt, 0);
               ASSERT_EQ(kill(kvt, SIGTERM), 0);
             }
           });
       EXPECT_EQ(run.exitStatus, 128 + sig) << run.terminal;
       EXPECT_NE(run.terminal.find("処理を中断します"), std::string::npos) << run.terminal;
-      EXPECT_EQ(processesWithHomeIn(place.home), std::vector<std::string>{});
+      EXPECT_EQ(test::processesWithHomeIn(place.home), std::vector<std::string>{});
       EXPECT_EQ(place.names(), (std::vector<std::string>{"in.brf", "out.txt"}));
       // Whole paragraphs, each a line, and fewer than all of them.
       const std::string out = test::readFile(place.home + "/out.txt");

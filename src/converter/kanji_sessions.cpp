@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "converter/kanji_sessions.h"
 
-#ifdef __linux__
-#include <sched.h>
-#endif
-
 #include <chrono>
 #include <utility>
 
@@ -18,13 +14,7 @@ constexpr std::chrono::milliseconds kCheckSlice{50};
 }  // namespace
 
 int kanjiSessionsForThisMachine(int most) {
-  int cores = 0;
-#ifdef __linux__
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
-#endif
-  if (cores <= 0) cores = static_cast<int>(std::thread::hardware_concurrency());
-  if (cores < 1) return 1;
+  const int cores = usableCores();
   return cores < most ? cores : most;
 }
 

@@ -22,13 +22,18 @@ constexpr int kMaxWorkers = 12;
 
 }  // namespace
 
-int workerThreadsForThisMachine() {
+int usableCores() {
   int cores = 0;
 #ifdef __linux__
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
 #endif
   if (cores <= 0) cores = static_cast<int>(std::thread::hardware_concurrency());
+  return cores < 1 ? 1 : cores;
+}
+
+int workerThreadsForThisMachine() {
+  const int cores = usableCores();
   if (cores <= 1) return 0;
   return cores < kMaxWorkers ? cores : kMaxWorkers;
 }

@@ -37,6 +37,8 @@
 
 namespace kvt {
 
+// The cores this process may use (its CPU affinity), at least 1.
+int usableCores();
 // The number of worker threads worth starting on this machine: none on one core.
 int workerThreadsForThisMachine();
 

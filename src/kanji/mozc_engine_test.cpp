@@ -31,13 +31,10 @@ bool onCi() {
 // The processes whose home lies in `dir`, and the children of this process.
 std::vector<std::string> leftOver(const std::string& dir) {
   std::vector<std::string> found;
+  for (const std::string& pid : test::processesWithHomeIn(dir)) found.push_back(pid + " (its home)");
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string pid = entry.path().filename().string();
     if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream environment(entry.path() / "environ", std::ios::binary);
-    for (std::string e; std::getline(environment, e, '\0');) {
-      if (e.starts_with("HOME=" + dir)) found.push_back(pid + " (home " + e.substr(5) + ")");
-    }
     std::ifstream status(entry.path() / "status");
     for (std::string line; std::getline(status, line);) {
       if (line == "PPid:\t" + std::to_string(getpid())) found.push_back(pid + " (a child)");
@@ -227,12 +224,8 @@ TEST(MozcEngineAsUser, RunsTheEngineTestsAsNobody) {
   test::TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   const std::string program = dir.file("kvt_tests");
-  std::filesystem::copy_file("/proc/self/exe", program);
-  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
   // with the libkkc module, which the program finds beside it
-  std::filesystem::copy_file(
-      std::filesystem::read_symlink("/proc/self/exe").parent_path() / KVT_KKC_MODULE_FILE,
-      dir.file(KVT_KKC_MODULE_FILE));
+  test::copyProgram("/proc/self/exe", program, {KVT_KKC_MODULE_FILE});
   const std::string home = dir.file("home");
   ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
   ASSERT_EQ(mkdir((home + "/.config").c_str(), 0700), 0);

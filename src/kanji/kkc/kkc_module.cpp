@@ -56,24 +56,28 @@ std::size_t spaceLengthAt(std::string_view s, std::size_t at) {
   return 0;
 }
 
+// The language model `name`, libkkc initialised first (once for the process).
+GRef<KkcLanguageModel> loadModel(std::string_view modelName) {
+  static std::once_flag initialised;
+  std::call_once(initialised, [] { kkc_init(); });
+  const std::string name(modelName);
+  GError* error = nullptr;
+  KkcLanguageModel* model = kkc_language_model_load(name.c_str(), &error);
+  if (model == nullptr) {
+    throw std::runtime_error("cannot load the language model " + name + ": " +
+                             takeMessage(error, "no reason given") +
+                             " (is the libkkc-data package installed?)");
+  }
+  if (error != nullptr) g_error_free(error);
+  return GRef<KkcLanguageModel>(model);
+}
+
 class KkcEngine {
  public:
-  explicit KkcEngine(std::string_view modelName) {
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { kkc_init(); });
-    const std::string name(modelName);
-    GError* error = nullptr;
-    KkcLanguageModel* model = kkc_language_model_load(name.c_str(), &error);
-    if (model == nullptr) {
-      throw std::runtime_error("cannot load the language model " + name + ": " +
-                                            takeMessage(error, "no reason given") +
-                                            " (is the libkkc-data package installed?)");
-    }
-    if (error != nullptr) g_error_free(error);
-    model_ = GRef<KkcLanguageModel>(model);
-    decoder_ = GRef<KkcDecoder>(kkc_decoder_create(model));
+  explicit KkcEngine(std::string_view modelName) : model_(loadModel(modelName)) {
+    decoder_ = GRef<KkcDecoder>(kkc_decoder_create(model_.get()));
     if (decoder_.get() == nullptr) {
-      throw std::runtime_error("the language model " + name + " has no decoder");
+      throw std::runtime_error("the language model " + std::string(modelName) + " has no decoder");
     }
   }
 
@@ -145,20 +149,10 @@ void setError(char** error, std::string_view reason) {
 // The unigrams of a language model, by reading, with their costs.
 class KkcLexicon {
  public:
-  explicit KkcLexicon(std::string_view modelName) {
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { kkc_init(); });
-    const std::string name(modelName);
-    GError* error = nullptr;
-    KkcLanguageModel* model = kkc_language_model_load(name.c_str(), &error);
-    if (model == nullptr) {
-      throw std::runtime_error("cannot load the language model " + name + ": " +
-                               takeMessage(error, "no reason given"));
-    }
-    if (error != nullptr) g_error_free(error);
-    model_ = GRef<KkcLanguageModel>(model);
-    if (!KKC_IS_UNIGRAM_LANGUAGE_MODEL(model)) {
-      throw std::runtime_error("the language model " + name + " has no unigrams");
+  explicit KkcLexicon(std::string_view modelName) : model_(loadModel(modelName)) {
+    if (!KKC_IS_UNIGRAM_LANGUAGE_MODEL(model_.get())) {
+      throw std::runtime_error("the language model " + std::string(modelName) +
+                               " has no unigrams");
     }
   }
 
