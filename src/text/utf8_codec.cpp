@@ -2,7 +2,9 @@
 #include "text/utf8_codec.h"
 
 #include <array>
+#include <bit>
 #include <cerrno>
+#include <cstring>
 
 #include "text/sjis.h"
 
@@ -14,12 +16,36 @@ const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
 constexpr std::uint32_t kUndecodable = 0xFF000000;
 constexpr std::size_t kTableSize = 0x10000;
-// The encoder's table, by code: a single byte, or a double-byte character by
-// its serial code.
-constexpr std::size_t kEncoderTableSize = 11536;
+// The encoder's table in rows of 256: the single bytes; a row of nothing, for
+// the bytes that lead nothing; then a row for each lead byte, by trail byte.
+constexpr std::size_t kRowSize = 256;
+constexpr std::size_t kLeadBytes = 60;
+constexpr std::size_t kEncoderTableSize = kRowSize * (2 + kLeadBytes);
+static_assert([] {
+  std::size_t leads = 0;
+  for (unsigned b = 0; b < 256; ++b) leads += isLeadByte(static_cast<unsigned char>(b)) ? 1 : 0;
+  return leads == kLeadBytes;
+}());
 
 // U+FFFD as an encoder table entry.
 constexpr std::uint32_t kReplacementEntry = 0x03000000 | 0xBDBFEF;
+
+// Whether an entry holds a character (1 to 3 bytes), not 0 or kUndecodable.
+constexpr bool holdsCharacter(std::uint32_t entry) {
+  return entry - 0x01000000u <= 0x03FFFFFFu - 0x01000000u;
+}
+
+// Puts the bytes of a character's entry at `out`, which has room for 4.
+char* putEntry(char* out, std::uint32_t entry) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &entry, sizeof entry);
+  } else {
+    out[0] = static_cast<char>(entry & 0xFF);
+    out[1] = static_cast<char>((entry >> 8) & 0xFF);
+    out[2] = static_cast<char>((entry >> 16) & 0xFF);
+  }
+  return out + (entry >> 24);
+}
 
 constexpr std::uint32_t entryOf(std::string_view utf8) {
   std::uint32_t entry = static_cast<std::uint32_t>(utf8.size()) << 24;
@@ -112,68 +138,48 @@ Utf8Encoder::Utf8Encoder(Form form)
     : form_(form),
       table_(new std::uint32_t[kEncoderTableSize]()),
       cd_(iconv_open("UTF-8", "CP932")) {
+  std::size_t nextRow = 2 * kRowSize;
+  for (unsigned b = 0; b < 256; ++b) {
+    if (!isLeadByte(static_cast<unsigned char>(b))) {
+      rows_[b] = &table_[kRowSize];
+      continue;
+    }
+    rows_[b] = &table_[nextRow];
+    nextRow += kRowSize;
+    for (unsigned t = 0; t < 256; ++t) {
+      if (!isValidTrail(static_cast<unsigned char>(t))) rows_[b][t] = kUndecodable;
+    }
+  }
   // Half-width katakana need no look-up.
   for (unsigned b = 0xA1; b <= 0xDF; ++b) {
     char bytes[3];
     encodeUtf8(0xFF61 + (b - 0xA1), bytes);
     table_[b] = entryOf(std::string_view(bytes, 3));
   }
-  if (form_.hiraganaVu) table_[serialCodeOf(0x8394)] = entryOf("\xE3\x82\x94");
+  if (form_.hiraganaVu) rows_[0x83][0x94] = entryOf("\xE3\x82\x94");
 }
 
 Utf8Encoder::~Utf8Encoder() {
   if (cd_ != kNoConverter) iconv_close(cd_);
 }
 
-std::uint32_t Utf8Encoder::lookUp(std::size_t index, std::string_view bytes) {
+std::uint32_t Utf8Encoder::lookUp(std::uint32_t& entry, std::string_view bytes) {
   char out[8];
   std::size_t written = 0;
   const bool whole = convertWhole(cd_, bytes, out, sizeof out, written);
   // CP932 characters are all in the Basic Multilingual Plane: at most 3 bytes.
-  table_[index] =
+  entry =
       whole && written > 0 && written <= 3 ? entryOf(std::string_view(out, written)) : kUndecodable;
-  return table_[index];
+  return entry;
 }
-
-namespace {
-
-// serialCodeOf in two look-ups: the first code of a lead byte's row (-1 for a
-// byte that leads nothing), and a trail byte's place in the row (-1 for one
-// that trails nothing).
-constexpr std::array<std::int16_t, 256> kRowStart = [] {
-  std::array<std::int16_t, 256> rows{};
-  for (int b = 0; b < 256; ++b) {
-    rows[b] = isLeadByte(static_cast<unsigned char>(b))
-                  ? static_cast<std::int16_t>(serialCodeOf(static_cast<std::uint16_t>(b << 8 | 0x40)))
-                  : std::int16_t{-1};
-  }
-  return rows;
-}();
-constexpr std::array<std::int16_t, 256> kColumn = [] {
-  std::array<std::int16_t, 256> columns{};
-  for (int t = 0; t < 256; ++t) {
-    columns[t] = isValidTrail(static_cast<unsigned char>(t))
-                     ? static_cast<std::int16_t>(serialCodeOf(static_cast<std::uint16_t>(0x8100 | t)) -
-                                                 serialCodeOf(0x8140))
-                     : std::int16_t{-1};
-  }
-  return columns;
-}();
-
-}  // namespace
 
 std::size_t Utf8Encoder::appendSome(std::string_view sjis, std::string& utf8, bool more) {
   const std::size_t start = utf8.size();
-  // No byte becomes more than 3 bytes.
-  utf8.resize(start + 3 * sjis.size());
+  // No byte becomes more than 3 bytes; the one byte more lets every entry be
+  // stored whole.
+  utf8.resize(start + 3 * sjis.size() + 1);
   char* const begin = utf8.data();
   char* out = begin + start;
-  const auto put = [&out](std::uint32_t entry) {
-    out[0] = static_cast<char>(entry & 0xFF);
-    out[1] = static_cast<char>((entry >> 8) & 0xFF);
-    out[2] = static_cast<char>((entry >> 16) & 0xFF);
-    out += entry >> 24;
-  };
   const char* in = sjis.data();
   const char* const end = in + sjis.size();
   while (in < end) {
@@ -184,33 +190,45 @@ std::size_t Utf8Encoder::appendSome(std::string_view sjis, std::string& utf8, bo
       ++in;
       continue;
     }
-    const int row = kRowStart[b];
-    if (row >= 0 && end - in >= 2) {
-      const int column = kColumn[static_cast<unsigned char>(in[1])];
-      std::uint32_t entry = kUndecodable;
-      if (column >= 0) {
-        const auto index = static_cast<std::size_t>(row + column);
-        entry = table_[index];
-        if (entry == 0) entry = lookUp(index, std::string_view(in, 2));
-      }
-      if (entry != kUndecodable) {
-        put(entry);
+    // Most of the rest: a double-byte character already looked up.
+    if (end - in >= 2) {
+      const std::uint32_t entry = rows_[b][static_cast<unsigned char>(in[1])];
+      if (holdsCharacter(entry)) {
+        out = putEntry(out, entry);
         in += 2;
         continue;
       }
-      // The lead byte alone is marked; its trail may be a character of its own.
-      put(kReplacementEntry);
-      ++in;
-      continue;
     }
-    if (more && isLeadByte(b)) break;  // its trail is in the next piece
-    std::uint32_t entry = table_[b];
-    if (entry == 0 && !isLeadByte(b)) entry = lookUp(b, std::string_view(in, 1));
-    put(entry == 0 || entry == kUndecodable ? kReplacementEntry : entry);
-    ++in;
+    std::size_t taken;
+    out = appendRare(std::string_view(in, end - in), more, out, taken);
+    if (taken == 0) break;  // a lead byte whose trail is in the next piece
+    in += taken;
   }
   utf8.resize(static_cast<std::size_t>(out - begin));
   return static_cast<std::size_t>(in - sjis.data());
+}
+
+char* Utf8Encoder::appendRare(std::string_view sjis, bool more, char* out, std::size_t& taken) {
+  const auto b = static_cast<unsigned char>(sjis[0]);
+  taken = 1;
+  if (isLeadByte(b)) {
+    if (sjis.size() < 2) {
+      if (more) {
+        taken = 0;
+        return out;
+      }
+      return putEntry(out, kReplacementEntry);
+    }
+    std::uint32_t& entry = rows_[b][static_cast<unsigned char>(sjis[1])];
+    if (entry == 0) lookUp(entry, sjis.substr(0, 2));
+    // The lead byte alone is marked; its trail may be a character of its own.
+    if (entry == kUndecodable) return putEntry(out, kReplacementEntry);
+    taken = 2;
+    return putEntry(out, entry);
+  }
+  std::uint32_t& entry = table_[b];
+  if (entry == 0) lookUp(entry, sjis.substr(0, 1));
+  return putEntry(out, entry == kUndecodable ? kReplacementEntry : entry);
 }
 
 Utf8Decoder::Utf8Decoder()

@@ -8,6 +8,7 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -41,11 +42,19 @@ class Utf8Encoder {
 
  private:
   // A table entry: up to 3 UTF-8 bytes in the low bytes, their count in the
-  // top byte; 0 while not looked up, kUndecodable for no character.
-  std::uint32_t lookUp(std::size_t index, std::string_view bytes);
+  // top byte; 0 while not looked up, kUndecodable for no character. Sets
+  // `entry` to that of `bytes` and returns it.
+  std::uint32_t lookUp(std::uint32_t& entry, std::string_view bytes);
+  // appendSome's way for what its table does not hold yet, for bytes that are
+  // no character and for a lead byte at the end: puts the UTF-8 of what it
+  // takes from `sjis` at `out`, sets `taken` to its bytes (0 to wait for the
+  // next piece) and returns where the UTF-8 ends.
+  char* appendRare(std::string_view sjis, bool more, char* out, std::size_t& taken);
 
   Form form_;
-  std::unique_ptr<std::uint32_t[]> table_;  // by code: a byte, or a serial code
+  // The entries of single bytes, then rows by lead byte and trail byte.
+  std::unique_ptr<std::uint32_t[]> table_;
+  std::array<std::uint32_t*, 256> rows_;  // each byte's row in table_
   iconv_t cd_;
 };
 
