@@ -9,7 +9,10 @@
 #
 # Environment: BENCH_SIZE_MB (50), BENCH_SINGLE_LINE_MB (20), BENCH_RUNS (5),
 # BENCH_SEED, BENCH_WORK (where the corpus and outputs go; default
-# ${TMPDIR:-/tmp}/kvt-bench), BENCH_STRICT=1 to exit 1 when a goal is missed.
+# ${TMPDIR:-/tmp}/kvt-bench), BENCH_STRICT=1 to exit 1 when a goal is missed,
+# BENCH_BASELINE=PATH to an earlier build's kvt, whose -T runs alternate with
+# the others' and are compared with this build's (a before/after on a machine
+# whose speed drifts).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build/bench}
@@ -79,10 +82,16 @@ real_longest=$longest
 rdir="$corpus/realistic"
 cat "$rdir/realistic.brf" >/dev/null  # page cache warm for everyone
 
-labels=("kvt -T" "kvt -K" "kvt (batch-input)" "iconv -f CP932 -t UTF-8" "cat")
+labels=("kvt -T" "kvt -K" "kvt (batch-input)" "iconv -f CP932 -t UTF-8" "cat" "kvt -TU (UTF-8)")
 commands=("$kvt -T realistic.brf" "$kvt -K realistic.brf" "$kvt realistic.brf"
   "sh -c 'iconv -f CP932 -t UTF-8 realistic.brf >iconv.out'"
-  "sh -c 'cat realistic.brf >cat.out'")
+  "sh -c 'cat realistic.brf >cat.out'" "$kvt -TU realistic.brf")
+baseline=${BENCH_BASELINE:-}
+if [ -n "$baseline" ]; then
+  case "$baseline" in /*) ;; *) baseline="$PWD/$baseline" ;; esac
+  labels+=("baseline kvt -T")
+  commands+=("'$baseline' -T realistic.brf")
+fi
 declare -a times cpus peaks
 for ((r = 1; r <= runs; r++)); do
   for i in "${!commands[@]}"; do
@@ -116,6 +125,20 @@ for i in 0 1 2; do
   fi
   echo "time ratio ${labels[$i]} / iconv: $ratio $verdict"
 done
+# UTF-8 output against Shift-JIS output: time and peak memory.
+peak_of() { echo "${peaks[$1]}" | maxof; }
+utf8_time=$(calc %.2f "${med[5]} / ${med[0]}")
+utf8_peak=$(calc %.2f "$(peak_of 5) / $(peak_of 0)")
+verdict="(goal <= 1.10: met)"
+if ! awk -v t="$utf8_time" -v p="$utf8_peak" 'BEGIN { exit !(t <= 1.10 && p <= 1.10) }'; then
+  verdict="(goal <= 1.10: MISSED)"
+  missed=1
+fi
+echo "kvt -TU / kvt -T: time $utf8_time, peak memory $utf8_peak $verdict"
+if [ -n "$baseline" ]; then
+  echo "kvt -T / baseline kvt -T: time $(calc %.2f "${med[0]} / ${med[6]}")," \
+    "CPU $(calc %.2f "${med_cpu[0]} / ${med_cpu[6]}"), peak memory $(calc %.2f "$(peak_of 0) / $(peak_of 6)")"
+fi
 
 # Cost per byte of a realistic run with the given switches: CPU seconds, which
 # count the work of every thread (realistic lines are translated on several
@@ -129,7 +152,7 @@ realistic_index() {
 }
 realistic_cost() { calc %.12f "${med_cpu[$(realistic_index "$1")]} / $real_bytes"; }
 realistic_wall_cost() { calc %.12f "${med[$(realistic_index "$1")]} / $real_bytes"; }
-real_peak=$(echo "${peaks[0]} ${peaks[1]} ${peaks[2]}" | maxof)
+real_peak=$(echo "${peaks[0]} ${peaks[1]} ${peaks[2]} ${peaks[5]}" | maxof)
 real_limit=$(calc %.1f "(3 * $real_longest + 16 * 1048576) / 1048576")
 echo "realistic corpus: longest line $real_longest bytes, kvt peak $(calc %.1f "$real_peak / 1024") MB" \
   "(limit 3 x longest + 16 MB = $real_limit MB)"
