@@ -159,7 +159,7 @@ void LinePipeline::flush() {
     }
     if (current_ && current_->lines() > 0) submit(std::move(current_));
     std::unique_lock<std::mutex> lock(mutex_);
-    delivered_.wait(lock, [this] { return failure_ || inFlight_.empty(); });
+    waitForDelivery(lock, [this] { return failure_ || inFlight_.empty(); });
     throwFailure(lock);
   } catch (...) {
     failed_ = true;
@@ -184,7 +184,14 @@ void LinePipeline::handOut() {
 
 void LinePipeline::settle() {
   std::unique_lock<std::mutex> lock(mutex_);
-  delivered_.wait(lock, [this] { return failure_ || inFlight_.empty(); });
+  waitForDelivery(lock, [this] { return failure_ || inFlight_.empty(); });
+}
+
+template <typename Predicate>
+void LinePipeline::waitForDelivery(std::unique_lock<std::mutex>& lock, Predicate done) {
+  ++deliveryWaiters_;
+  delivered_.wait(lock, done);
+  --deliveryWaiters_;
 }
 
 void LinePipeline::throwFailure(std::unique_lock<std::mutex>& lock) {
@@ -222,11 +229,15 @@ std::unique_ptr<LinePipeline::Batch> LinePipeline::freshBatch() {
   return batch;
 }
 
-void LinePipeline::recycle(std::unique_ptr<Batch> batch) {
+void LinePipeline::shrinkForReuse(Batch& batch) const {
   // A batch keeps its buffers unless a long line has grown them.
   const std::size_t kept = 4 * limits_.batchBytes;
-  clearLineBuffer(batch->input, kept);
-  clearLineBuffer(batch->output, 2 * kept);
+  clearLineBuffer(batch.input, kept);
+  clearLineBuffer(batch.output, 2 * kept);
+}
+
+void LinePipeline::recycle(std::unique_ptr<Batch> batch) {
+  shrinkForReuse(*batch);
   std::lock_guard<std::mutex> lock(mutex_);
   spare_.push_back(std::move(batch));
 }
@@ -253,7 +264,7 @@ void LinePipeline::submit(std::unique_ptr<Batch> batch) {
   throwFailure(lock);
   if (threads_.empty() || !writer_.joinable()) {
     // No thread could be started: the batch is done here, after those out.
-    delivered_.wait(lock, [this] { return failure_ || inFlight_.empty(); });
+    waitForDelivery(lock, [this] { return failure_ || inFlight_.empty(); });
     throwFailure(lock);
     lock.unlock();
     deliverBatch(*batch);
@@ -262,9 +273,18 @@ void LinePipeline::submit(std::unique_ptr<Batch> batch) {
   }
   toDo_.push_back(batch.get());
   inFlight_.push_back(std::move(batch));
-  workAvailable_.notify_one();
   // Bounded memory: at most two batches per worker are out at once.
-  delivered_.wait(lock, [this] { return failure_ || inFlight_.size() < 2 * threads_.size(); });
+  const auto room = [this] { return failure_ || inFlight_.size() < 2 * threads_.size(); };
+  // A worker is woken only when one waits, and after the lock is let go, so
+  // that it does not wake only to wait for the lock.
+  const bool wake = idleWorkers_ > 0;
+  if (room()) {
+    lock.unlock();
+    if (wake) workAvailable_.notify_one();
+    return;
+  }
+  if (wake) workAvailable_.notify_one();
+  waitForDelivery(lock, room);
   throwFailure(lock);
 }
 
@@ -273,10 +293,14 @@ void LinePipeline::submit(std::unique_ptr<Batch> batch) {
 void LinePipeline::writerLoop() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
+    writerWaiting_ = true;
     batchDone_.wait(lock, [this] {
       return stopping_ || (!failure_ && !inFlight_.empty() && inFlight_.front()->done);
     });
+    writerWaiting_ = false;
     if (stopping_) return;
+    // The front batch is this thread's until it is popped: the other threads
+    // only add batches behind it.
     Batch& batch = *inFlight_.front();
     lock.unlock();
     std::exception_ptr failure;
@@ -285,18 +309,21 @@ void LinePipeline::writerLoop() {
     } catch (...) {
       failure = std::current_exception();
     }
+    shrinkForReuse(batch);
     lock.lock();
     std::unique_ptr<Batch> delivered = std::move(inFlight_.front());
     inFlight_.pop_front();
     if (failure) failure_ = failure;
-    lock.unlock();
     try {
-      recycle(std::move(delivered));
+      spare_.push_back(std::move(delivered));
     } catch (const std::bad_alloc&) {
       // Not kept for reuse: a later batch is made afresh.
     }
-    lock.lock();
-    delivered_.notify_all();
+    if (deliveryWaiters_ > 0) {
+      lock.unlock();
+      delivered_.notify_all();
+      lock.lock();
+    }
   }
 }
 
@@ -310,17 +337,22 @@ void LinePipeline::workerLoop() {
     Batch* batch;
     {
       std::unique_lock<std::mutex> lock(mutex_);
+      ++idleWorkers_;
       workAvailable_.wait(lock, [this] { return stopping_ || !toDo_.empty(); });
+      --idleWorkers_;
       if (stopping_) return;
       batch = toDo_.front();
       toDo_.pop_front();
     }
     work(lineWork, encoder, scratch, translation, *batch);
+    bool front;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       batch->done = true;
+      // The writer waits only for the front batch.
+      front = writerWaiting_ && inFlight_.front().get() == batch;
     }
-    batchDone_.notify_all();
+    if (front) batchDone_.notify_one();
   }
 }
 

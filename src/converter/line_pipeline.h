@@ -165,7 +165,11 @@ class LinePipeline {
   void throwFailure(std::unique_lock<std::mutex>& lock);
   void deliverBatch(Batch& batch);
   std::unique_ptr<Batch> freshBatch();
+  void shrinkForReuse(Batch& batch) const;
   void recycle(std::unique_ptr<Batch> batch);
+  // Waits on delivered_ until `done`, counted in deliveryWaiters_.
+  template <typename Predicate>
+  void waitForDelivery(std::unique_lock<std::mutex>& lock, Predicate done);
 
   // Read by every thread, set up once.
   const ConversionSettings& settings_;
@@ -201,6 +205,11 @@ class LinePipeline {
   std::deque<std::unique_ptr<Batch>> inFlight_;  // handed out, in input order
   std::vector<std::unique_ptr<Batch>> spare_;    // delivered batches, for reuse
   std::condition_variable delivered_;            // a batch was delivered, or delivery failed
+  // Who waits, so that nobody is woken for nothing: workers for work, the
+  // writer for the front batch, the reading side for a delivery.
+  int idleWorkers_ = 0;
+  bool writerWaiting_ = false;
+  int deliveryWaiters_ = 0;
   std::exception_ptr failure_;                   // of a delivery: nothing more is delivered
   bool stopping_ = false;
   std::vector<std::thread> threads_;
