@@ -11,7 +11,8 @@
 # Inputs: the benchmark corpus (realistic lines and every hostile shape, made by
 # bench's kvt_gen_corpus), random cell lines, random kana files for switch Z,
 # a damaged file, and "KVT-B.TBL"/"KVT-M.TBL" tables; each is run with every
-# output form and the switches D, C, A and H.
+# output form and the switches D, C, A and H; the cell inputs, the damaged ones
+# and a print file are run with UTF-8 text (switch U) too.
 #
 # Environment: COMPARE_WORK (default ${TMPDIR:-/tmp}/kvt-compare), COMPARE_SIZE_MB
 # (size of the corpus and random files, default 3), COMPARE_SEED (default 1),
@@ -261,8 +262,17 @@ for form in "${forms[@]}"; do
     add "$f$form" "$in/damaged" "$f.brf" "-N${form#-}"
   done
 done
+for form in "-TU" "-KU"; do
+  add "realistic$form" "$in/corpus/realistic" realistic.brf "-N${form#-}"
+  add "cells$form" "$in/cells" cells.brf "-N${form#-}"
+  add "cells$form-D" "$in/cells" cells.brf "-N${form#-}D"
+  for f in damaged eof leadend; do
+    add "$f$form" "$in/damaged" "$f.brf" "-N${form#-}"
+  done
+done
 add "cells-echo" "$in/damaged" eof.brf "-NTP"
 add "cells-print" "$in/cells" cells.brf "-S"
+add "cells-print-utf8" "$in/cells" cells.brf "-SU"
 
 echo "comparing $(wc -l <"$cases") runs: $reference against $candidate" >&2
 if xargs -d '\n' -P "$jobs" -n 1 bash "$0" --run-case "$work" <"$cases" >"$work/report"; then
