@@ -20,6 +20,15 @@ namespace {
 // end, and the batches out at once would take more memory.
 constexpr int kMaxWorkers = 12;
 
+// A batch's input stays below 2 GiB, so that a line's end in it fits the 32
+// bits of its record.
+LinePipeline::Limits bounded(LinePipeline::Limits limits) {
+  constexpr std::size_t kMaxBytes = std::size_t{1} << 30;
+  if (limits.batchBytes > kMaxBytes) limits.batchBytes = kMaxBytes;
+  if (limits.longLineBytes > kMaxBytes) limits.longLineBytes = kMaxBytes;
+  return limits;
+}
+
 }  // namespace
 
 int usableCores() {
@@ -39,15 +48,13 @@ int workerThreadsForThisMachine() {
 }
 
 std::string_view LinePipeline::Batch::line(std::size_t i) const {
-  const std::size_t start = i == 0 ? 0 : inputEnds[i - 1];
-  return std::string_view(input).substr(start, inputEnds[i] - start);
+  const std::size_t start = i == 0 ? 0 : pushed[i - 1].inputEnd;
+  return std::string_view(input).substr(start, pushed[i].inputEnd - start);
 }
 
 void LinePipeline::Batch::reset() {
   input.clear();
-  inputEnds.clear();
-  ruledChecked.clear();
-  spans.clear();
+  pushed.clear();
   joins.clear();
   joinLines.clear();
   spots.clear();
@@ -69,7 +76,7 @@ LinePipeline::LinePipeline(const ConversionSettings& settings, const SymbolPairT
       pairTable_(pairTable),
       wordList_(wordList),
       greekCellOrder_(greekCellOrder),
-      limits_(limits),
+      limits_(bounded(limits)),
       deliver_(std::move(deliver)),
       textDelivery_(std::move(textDelivery)),
       spotDelivery_(std::move(spotDelivery)),
@@ -104,9 +111,9 @@ void LinePipeline::push(SjisString& line, bool ruledChecked, const LineSpan& spa
     if (!current_) current_ = freshBatch();
     Batch& batch = *current_;
     batch.input += line;
-    batch.inputEnds.push_back(batch.input.size());
-    batch.ruledChecked.push_back(ruledChecked);
-    batch.spans.push_back(span);
+    batch.pushed.push_back({span.firstLine, span.lastLine, span.bytes,
+                            static_cast<std::uint32_t>(batch.input.size()), ruledChecked,
+                            span.continues, span.takesContinuation});
     if (!joins.empty()) {
       batch.joins.insert(batch.joins.end(), joins.begin(), joins.end());
       batch.joinLines.insert(batch.joinLines.end(), joins.size(), batch.lines() - 1);
@@ -372,7 +379,7 @@ void LinePipeline::work(std::unique_ptr<LineWork>& lineWork, std::optional<Utf8E
     bool carry = false;
     for (std::size_t i = 0; i < lines; ++i) {
       scratch.assign(batch.line(i));
-      lineWork->prepare(scratch, batch.ruledChecked[i] != 0);
+      lineWork->prepare(scratch, batch.pushed[i].ruledChecked);
       batch.prepared = i + 1;
       batch.carryIn[i] = carry;
       const bool empty = lineWork->translate(scratch, carry, translation);
@@ -414,23 +421,24 @@ void LinePipeline::deliverBatch(Batch& batch) {
     return std::span<const JoinPoint>(batch.joins).subspan(joinAt, end - joinAt);
   };
   for (std::size_t i = 0; i < batch.lines(); ++i) {
+    const LineSpan span = batch.pushed[i].span();
     const std::size_t spotsFrom = spotAt;
     while (spotAt < batch.spotLines.size() && batch.spotLines[spotAt] == i) ++spotAt;
     if (i < batch.translated && (batch.carryIn[i] != 0) == carry_) {
       carry_ = batch.carryOut[i] != 0;
       if (spotAt > spotsFrom) {
         spotDelivery_(std::span(batch.spots).subspan(spotsFrom, spotAt - spotsFrom),
-                      batch.line(i), joinsOf(i), batch.spans[i]);
+                      batch.line(i), joinsOf(i), span);
       }
       const std::size_t start = i == 0 ? 0 : batch.outputEnds[i - 1] + lineEnd;
       const std::string_view text =
           std::string_view(batch.output).substr(start, batch.outputEnds[i] - start);
       if (textDelivery_.line) {
         textDelivery_.line(std::string_view(text.data(), text.size() + lineEnd),
-                           batch.empty[i] != 0, batch.spans[i]);
+                           batch.empty[i] != 0, span);
       } else {
         inlineOutput_.assign(text);
-        deliver_(inlineOutput_, batch.empty[i] != 0, batch.spans[i]);
+        deliver_(inlineOutput_, batch.empty[i] != 0, span);
       }
       continue;
     }
@@ -441,12 +449,12 @@ void LinePipeline::deliverBatch(Batch& batch) {
       std::rethrow_exception(batch.error);
     }
     inlineLine_.assign(batch.line(i));
-    inlineWork_.prepare(inlineLine_, batch.ruledChecked[i] != 0);
+    inlineWork_.prepare(inlineLine_, batch.pushed[i].ruledChecked);
     const bool empty = inlineWork_.translate(inlineLine_, carry_, inlineOutput_);
     if (!inlineWork_.spots().empty()) {
-      spotDelivery_(inlineWork_.spots(), batch.line(i), joinsOf(i), batch.spans[i]);
+      spotDelivery_(inlineWork_.spots(), batch.line(i), joinsOf(i), span);
     }
-    deliver_(inlineOutput_, empty, batch.spans[i]);
+    deliver_(inlineOutput_, empty, span);
   }
   if (textDelivery_.batchEnd) textDelivery_.batchEnd();
 }

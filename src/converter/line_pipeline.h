@@ -125,11 +125,25 @@ class LinePipeline {
   void settle();
 
  private:
+  // What the reading side keeps of a line besides its text: its span, laid
+  // out with the rest in one record so that a line costs one append.
+  struct PushedLine {
+    std::uint64_t firstLine;
+    std::uint64_t lastLine;
+    std::uint64_t bytes;
+    std::uint32_t inputEnd;  // where it ends in the batch's input
+    bool ruledChecked;
+    bool continues;
+    bool takesContinuation;
+
+    LineSpan span() const {
+      return LineSpan{firstLine, lastLine, bytes, continues, takesContinuation};
+    }
+  };
+
   struct Batch {
     SjisString input;                    // the lines, one after another
-    std::vector<std::size_t> inputEnds;  // where each ends in input
-    std::vector<std::uint8_t> ruledChecked;
-    std::vector<LineSpan> spans;
+    std::vector<PushedLine> pushed;      // each line's record
     std::vector<JoinPoint> joins;        // of the joined lines
     std::vector<std::size_t> joinLines;  // the line of each
     // Filled by the worker.
@@ -145,7 +159,7 @@ class LinePipeline {
     std::exception_ptr error;             // of line `translated`, when set
     bool done = false;                    // under mutex_
 
-    std::size_t lines() const { return inputEnds.size(); }
+    std::size_t lines() const { return pushed.size(); }
     std::string_view line(std::size_t i) const;
     void reset();
   };
