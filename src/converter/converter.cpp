@@ -881,7 +881,7 @@ std::string Converter::translateLine(std::string_view line) {
     }
     // A line indented by less than a heading is a paragraph of its own.
     const bool paragraph = indentation(s.scratch) < 4;
-    s.lineWork.prepare(s.scratch, false);
+    s.lineWork.prepare(s.scratch, false, line);
     s.lineWork.translate(s.scratch, s.lineCarry, s.translation);
     s.lineWork.finishJoined(s.translation);
     if (s.options.kanji) {

@@ -212,8 +212,8 @@ void LinePipeline::doInline(SjisString& line, bool ruledChecked, const LineSpan&
                             std::span<const JoinPoint> joins) {
   // The spots are shown in the line as it was pushed.
   if (spotDelivery_) spotLine_ = line;
-  const bool empty =
-      inlineWork_.prepareAndTranslateTaking(line, ruledChecked, carry_, inlineOutput_);
+  const bool empty = inlineWork_.prepareAndTranslateTaking(line, ruledChecked, spotLine_, carry_,
+                                                           inlineOutput_);
   if (spotDelivery_ && !inlineWork_.spots().empty()) {
     spotDelivery_(inlineWork_.spots(), spotLine_, joins, span);
   }
@@ -379,7 +379,7 @@ void LinePipeline::work(std::unique_ptr<LineWork>& lineWork, std::optional<Utf8E
     bool carry = false;
     for (std::size_t i = 0; i < lines; ++i) {
       scratch.assign(batch.line(i));
-      lineWork->prepare(scratch, batch.pushed[i].ruledChecked);
+      lineWork->prepare(scratch, batch.pushed[i].ruledChecked, batch.line(i));
       batch.prepared = i + 1;
       batch.carryIn[i] = carry;
       const bool empty = lineWork->translate(scratch, carry, translation);
@@ -449,7 +449,7 @@ void LinePipeline::deliverBatch(Batch& batch) {
       std::rethrow_exception(batch.error);
     }
     inlineLine_.assign(batch.line(i));
-    inlineWork_.prepare(inlineLine_, batch.pushed[i].ruledChecked);
+    inlineWork_.prepare(inlineLine_, batch.pushed[i].ruledChecked, batch.line(i));
     const bool empty = inlineWork_.translate(inlineLine_, carry_, inlineOutput_);
     if (!inlineWork_.spots().empty()) {
       spotDelivery_(inlineWork_.spots(), batch.line(i), joinsOf(i), span);

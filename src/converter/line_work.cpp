@@ -2,6 +2,7 @@
 #include "converter/line_work.h"
 
 #include "input/line_cleanup.h"
+#include "text/line_buffer.h"
 #include "translate/space_cut.h"
 #include "translate/space_markers.h"
 
@@ -24,23 +25,34 @@ LineWork::LineWork(const ConversionSettings& settings, const SymbolPairTable& pa
       substituter_(pairTable, settings.outputMode),
       translator_(translationOptions(settings), wordList, greekCellOrder) {}
 
-void LineWork::prepare(SjisString& line, bool ruledChecked) {
+void LineWork::prepare(SjisString& line, bool ruledChecked, std::string_view given) {
   SpotNotes* const notes = noting_ ? &spots_ : nullptr;
-  if (noting_) spots_.clear();
+  if (noting_) {
+    spots_.clear();
+    given_ = given;
+    ruledChecked_ = ruledChecked;
+  }
+  removed_ = 0;
+  // Only a line whose translation notes spots needs the substitution's log,
+  // which may hold an edit for every few bytes of a long line: it is made for
+  // such a line alone, from the line as given (mapTranslationSpots).
+  prepareSteps(line, ruledChecked, notes, nullptr);
+  if (noting_ && !spots_.empty() && spots_.back().kind == SpotKind::ThreeCellRunRemoved) {
+    removedAt_ = spots_.back().first;
+    removed_ = spots_.back().end - removedAt_;
+  }
+}
+
+void LineWork::prepareSteps(SjisString& line, bool ruledChecked, SpotNotes* notes,
+                            SubstitutionLog* log) {
   if (!ruledChecked && isRuledLine(line)) {
-    if (noting_) spots_.push_back({SpotKind::RuledLineCleared, 0, line.size()});
+    if (notes != nullptr) notes->push_back({SpotKind::RuledLineCleared, 0, line.size()});
     line.clear();
   }
   if (settings_.kanaInput) return;
   if (settings_.foldCase) foldNabccCaseInPlace(line);
   prepareLine(line, notes);
-  removed_ = 0;
-  if (noting_ && !spots_.empty() && spots_.back().kind == SpotKind::ThreeCellRunRemoved) {
-    removedAt_ = spots_.back().first;
-    removed_ = spots_.back().end - removedAt_;
-  }
-  // The log is only read for spots of the translation, which comes next.
-  substituter_.substitute(line, noting_ ? &substitutionLog_ : nullptr);
+  substituter_.substitute(line, log);
 }
 
 bool LineWork::translate(const SjisString& line, bool& foreignQuoteCarry,
@@ -54,8 +66,9 @@ bool LineWork::translate(const SjisString& line, bool& foreignQuoteCarry,
 }
 
 bool LineWork::prepareAndTranslateTaking(SjisString& line, bool ruledChecked,
-                                         bool& foreignQuoteCarry, SjisString& outputLine) {
-  prepare(line, ruledChecked);
+                                         std::string_view given, bool& foreignQuoteCarry,
+                                         SjisString& outputLine) {
+  prepare(line, ruledChecked, given);
   translator_.translateTaking(line, foreignQuoteCarry, outputLine,
                               noting_ ? &translationSpots_ : nullptr);
   if (noting_ && !translationSpots_.empty()) mapTranslationSpots();
@@ -77,7 +90,12 @@ void LineWork::mapTranslationSpots() {
     translationSpots_.clear();
     return;
   }
+  // The line's preparation again, with the substitution's log this time.
+  again_.assign(given_);
+  prepareSteps(again_, ruledChecked_, nullptr, &substitutionLog_);
   substitutionLog_.mapBack(translationSpots_.begin(), translationSpots_.end());
+  substitutionLog_.clear();
+  clearLineBuffer(again_);
   if (removed_ > 0) {
     // The removed run lay before every byte from removedAt_ on.
     for (SpotNote& note : translationSpots_) {

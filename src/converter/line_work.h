@@ -28,12 +28,15 @@ class LineWork {
 
   // The steps before translation, in place. They do not depend on other lines.
   // A ruled line is emptied unless `ruledChecked` (the reader has done it).
-  void prepare(SjisString& line, bool ruledChecked);
+  // `given` is the line as it was given (its bytes elsewhere, unchanged until
+  // the line is translated): while spots are noted, the line is prepared
+  // again from it when its translation has spots to map back.
+  void prepare(SjisString& line, bool ruledChecked, std::string_view given);
   // Translates a prepared line (kept) into outputLine, then applies the space
   // cut. Returns whether the translation was empty (before the cut).
   bool translate(const SjisString& line, bool& foreignQuoteCarry, SjisString& outputLine);
   // prepare and translate, taking the line over (see LineTranslator::translateTaking).
-  bool prepareAndTranslateTaking(SjisString& line, bool ruledChecked,
+  bool prepareAndTranslateTaking(SjisString& line, bool ruledChecked, std::string_view given,
                                  bool& foreignQuoteCarry, SjisString& outputLine);
   // When paragraphs are joined (switch L), translate leaves out the Ichitaro
   // space markers and the space cut: they belong to the joined line, and
@@ -48,6 +51,9 @@ class LineWork {
 
  private:
   void cut(SjisString& outputLine) const;
+  // The ruled line, the case folding, the clean-up and the substitution, with
+  // the notes and the substitution's log when given.
+  void prepareSteps(SjisString& line, bool ruledChecked, SpotNotes* notes, SubstitutionLog* log);
   // The translation's notes, in bytes of the prepared line, mapped back and
   // added to spots_.
   void mapTranslationSpots();
@@ -59,6 +65,9 @@ class LineWork {
   SpotNotes spots_;
   SpotNotes translationSpots_;
   SubstitutionLog substitutionLog_;
+  std::string_view given_;  // the line last prepared, as given
+  bool ruledChecked_ = false;
+  SjisString again_;  // it prepared again, for the log
   // The run of "3" cells that prepare removed: [removedAt, removedAt + removed).
   std::size_t removedAt_ = 0;
   std::size_t removed_ = 0;
