@@ -356,6 +356,10 @@ class Observer {
   // open quotation at the end); those found before a failure or a cancel
   // have all been told when convert throws.
   virtual void doubtfulSpot(const DoubtfulSpot& spot) { (void)spot; }
+  // Whether doubtful spots are wanted at all. Finding where a line's spots lie
+  // in its input takes time on a document that has millions of them; an
+  // observer that ignores them says no, and then the conversion does not look.
+  virtual bool wantsDoubtfulSpots() const { return true; }
   // A one-line notice for the user (UTF-8), at most once for each kind: the
   // kana-kanji engine failing on sentences, or giving way to another.
   virtual void notice(std::string_view text) { (void)text; }

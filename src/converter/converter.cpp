@@ -446,6 +446,8 @@ class DocumentRun {
   LineSource& source_;
   LineSink& sink_;
   Observer* const observer_ = state_.observer;
+  // Whether the doubtful spots are looked for and told.
+  const bool spotsWanted_ = observer_ != nullptr && observer_->wantsDoubtfulSpots();
 
   // The reading side: the calling thread's, on cache lines of its own (the
   // members above are read by both sides for every line).
@@ -525,7 +527,7 @@ Summary DocumentRun::run() {
     }
   }
   LinePipeline::SpotDelivery spotDelivery;
-  if (observer_ != nullptr) {
+  if (spotsWanted_) {
     spotDelivery = [this](std::span<const SpotNote> spots, std::string_view line,
                           std::span<const JoinPoint> joins, const LineSpan& span) {
       deliverSpots(spots, line, joins, span);
@@ -633,7 +635,7 @@ bool DocumentRun::joinContinuationLines(SjisString& line, bool& ruledChecked, Li
     const std::size_t previousEnd = line.size();
     line.append(static_cast<std::size_t>(deeper / 2), ' ');
     const std::string_view text = trimLeftView(lookahead_);
-    if (observer_ != nullptr) {
+    if (spotsWanted_) {
       joins_.push_back({previousEnd, line.size(), lookahead_.size() - text.size()});
     }
     line += text;
@@ -743,7 +745,7 @@ void DocumentRun::writePending() {
 bool DocumentRun::keep(bool empty, const LineSpan& span) {
   blankLineRun_ = empty ? blankLineRun_ + 1 : 0;
   if (blankLineRun_ <= kMaxBlankLines) return true;
-  if (observer_ != nullptr) {
+  if (spotsWanted_) {
     DoubtfulSpot spot;
     spot.inputLine = span.firstLine;
     spot.kind = DoubtfulSpot::Kind::BlankLineDropped;
@@ -833,7 +835,7 @@ void DocumentRun::report(KanjiLayout::Trouble trouble, std::string_view detail,
     notice(std::string(engine) + " failed (" + std::string(detail) +
            "); such sentences are written in kana");
   }
-  if (observer_ == nullptr) return;
+  if (!spotsWanted_) return;
   DoubtfulSpot spot;
   spot.inputLine = spotSpan_.firstLine;
   spot.kind = failed ? DoubtfulSpot::Kind::EngineFailed : DoubtfulSpot::Kind::KanjiNotInOutput;
@@ -849,7 +851,7 @@ void DocumentRun::notice(const std::string& text) {
 
 void DocumentRun::finish() {
   state_.checkCancel();
-  if (observer_ != nullptr && carry_ && openQuote_) observer_->doubtfulSpot(*openQuote_);
+  if (spotsWanted_ && carry_ && openQuote_) observer_->doubtfulSpot(*openQuote_);
   summary_.inputLines = linesRead_;
   if (observer_ != nullptr) observer_->progress(linesDone_, bytesDone_);
   sink_.endText();

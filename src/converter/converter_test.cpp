@@ -77,8 +77,10 @@ struct Recorder : Observer {
   std::uint64_t lines = 0, bytes = 0;
   std::atomic<bool>* cancelAtLine = nullptr;
   std::uint64_t cancelAt = 0;
+  bool wantsSpots = true;
 
   void doubtfulSpot(const DoubtfulSpot& spot) override { spots.push_back(spot); }
+  bool wantsDoubtfulSpots() const override { return wantsSpots; }
   void lineWritten(std::uint64_t out, std::uint64_t first, std::uint64_t last) override {
     written.push_back({out, first, last});
     if (cancelAtLine != nullptr && out == cancelAt) cancelAtLine->store(true);
@@ -123,26 +125,31 @@ Options hiragana() {
 TEST(ConverterTest, ObserverHearsSpotsLinesAndProgress) {
   // A heading indented by 6 takes the line indented by 8; five empty lines
   // keep two.
+  // An observer that wants no spots hears the rest alike.
   const std::string document = "      A\r\n        B\r\nC\r\n\r\n\r\n\r\n\r\n\r\nD\r\n";
-  Converter converter(hiragana(), Tables());
-  Recorder recorder;
-  converter.setObserver(&recorder);
-  MemorySource source(document);
-  MemorySink sink;
-  const Summary summary = converter.convert(source, sink);
-  EXPECT_EQ(sink.text, test::sjis("　　　　　　あ　い\r\nう\r\n\r\n\r\nる\r\n"));
-  EXPECT_EQ(summary.inputLines, 9u);
-  EXPECT_EQ(summary.outputLines, 5u);
-  const std::vector<std::vector<std::uint64_t>> expected = {
-      {1, 1, 2}, {2, 3, 3}, {3, 4, 4}, {4, 5, 5}, {5, 9, 9}};
-  EXPECT_EQ(recorder.written, expected);
-  ASSERT_EQ(recorder.spots.size(), 3u);
-  for (std::size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(recorder.spots[i].inputLine, 6 + i);
-    EXPECT_EQ(recorder.spots[i].kind, DoubtfulSpot::Kind::BlankLineDropped);
+  for (const bool wantsSpots : {true, false}) {
+    SCOPED_TRACE(wantsSpots);
+    Converter converter(hiragana(), Tables());
+    Recorder recorder;
+    recorder.wantsSpots = wantsSpots;
+    converter.setObserver(&recorder);
+    MemorySource source(document);
+    MemorySink sink;
+    const Summary summary = converter.convert(source, sink);
+    EXPECT_EQ(sink.text, test::sjis("　　　　　　あ　い\r\nう\r\n\r\n\r\nる\r\n"));
+    EXPECT_EQ(summary.inputLines, 9u);
+    EXPECT_EQ(summary.outputLines, 5u);
+    const std::vector<std::vector<std::uint64_t>> expected = {
+        {1, 1, 2}, {2, 3, 3}, {3, 4, 4}, {4, 5, 5}, {5, 9, 9}};
+    EXPECT_EQ(recorder.written, expected);
+    ASSERT_EQ(recorder.spots.size(), wantsSpots ? 3u : 0u);
+    for (std::size_t i = 0; i < recorder.spots.size(); ++i) {
+      EXPECT_EQ(recorder.spots[i].inputLine, 6 + i);
+      EXPECT_EQ(recorder.spots[i].kind, DoubtfulSpot::Kind::BlankLineDropped);
+    }
+    EXPECT_EQ(recorder.lines, 9u);
+    EXPECT_EQ(recorder.bytes, 18u);  // line ends not counted
   }
-  EXPECT_EQ(recorder.lines, 9u);
-  EXPECT_EQ(recorder.bytes, 18u);  // line ends not counted
 }
 
 // Switch L: the lines of a paragraph become one line, joined by a word space.

@@ -114,6 +114,7 @@ class NoticeObserver : public Observer {
  public:
   explicit NoticeObserver(Console& console) : console_(console) {}
   void notice(std::string_view text) override { show(text); }
+  bool wantsDoubtfulSpots() const override { return false; }
   void show(std::string_view text) {
     console_.failure(decoder_.decodeShowing("kvt: " + std::string(text)), false);
   }
