@@ -20,12 +20,13 @@ namespace {
 // end, and the batches out at once would take more memory.
 constexpr int kMaxWorkers = 12;
 
-// A batch's input stays below 2 GiB, so that a line's end in it fits the 32
-// bits of its record.
+// A batch's input stays below 2 GiB and its lines fewer than 2^30, so that a
+// line's end in it, a spot's bytes and a line's index fit in 32 bits.
 LinePipeline::Limits bounded(LinePipeline::Limits limits) {
-  constexpr std::size_t kMaxBytes = std::size_t{1} << 30;
-  if (limits.batchBytes > kMaxBytes) limits.batchBytes = kMaxBytes;
-  if (limits.longLineBytes > kMaxBytes) limits.longLineBytes = kMaxBytes;
+  constexpr std::size_t kMax = std::size_t{1} << 30;
+  if (limits.batchBytes > kMax) limits.batchBytes = kMax;
+  if (limits.longLineBytes > kMax) limits.longLineBytes = kMax;
+  if (limits.batchLines > kMax) limits.batchLines = kMax;
   return limits;
 }
 
@@ -58,7 +59,6 @@ void LinePipeline::Batch::reset() {
   joins.clear();
   joinLines.clear();
   spots.clear();
-  spotLines.clear();
   output.clear();
   outputEnds.clear();
   empty.clear();
@@ -385,8 +385,8 @@ void LinePipeline::work(std::unique_ptr<LineWork>& lineWork, std::optional<Utf8E
       const bool empty = lineWork->translate(scratch, carry, translation);
       batch.carryOut[i] = carry;
       for (const SpotNote& spot : lineWork->spots()) {
-        batch.spots.push_back(spot);
-        batch.spotLines.push_back(i);
+        batch.spots.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(spot.first),
+                               static_cast<std::uint32_t>(spot.end), spot.kind});
       }
       batch.empty.push_back(empty);
       if (encoder) {
@@ -423,12 +423,16 @@ void LinePipeline::deliverBatch(Batch& batch) {
   for (std::size_t i = 0; i < batch.lines(); ++i) {
     const LineSpan span = batch.pushed[i].span();
     const std::size_t spotsFrom = spotAt;
-    while (spotAt < batch.spotLines.size() && batch.spotLines[spotAt] == i) ++spotAt;
+    while (spotAt < batch.spots.size() && batch.spots[spotAt].line == i) ++spotAt;
     if (i < batch.translated && (batch.carryIn[i] != 0) == carry_) {
       carry_ = batch.carryOut[i] != 0;
       if (spotAt > spotsFrom) {
-        spotDelivery_(std::span(batch.spots).subspan(spotsFrom, spotAt - spotsFrom),
-                      batch.line(i), joinsOf(i), span);
+        lineSpots_.clear();
+        for (std::size_t k = spotsFrom; k < spotAt; ++k) {
+          const BatchSpot& spot = batch.spots[k];
+          lineSpots_.push_back({spot.kind, spot.first, spot.end});
+        }
+        spotDelivery_(lineSpots_, batch.line(i), joinsOf(i), span);
       }
       const std::size_t start = i == 0 ? 0 : batch.outputEnds[i - 1] + lineEnd;
       const std::string_view text =

@@ -141,6 +141,15 @@ class LinePipeline {
     }
   };
 
+  // A doubtful spot of a batch's line, in half the room of a SpotNote and its
+  // line's index: a document may have millions.
+  struct BatchSpot {
+    std::uint32_t line;   // its index in the batch
+    std::uint32_t first;  // as in SpotNote
+    std::uint32_t end;
+    SpotKind kind;
+  };
+
   struct Batch {
     SjisString input;                    // the lines, one after another
     std::vector<PushedLine> pushed;      // each line's record
@@ -152,8 +161,7 @@ class LinePipeline {
     std::vector<std::uint8_t> empty;      // whether the translation was empty
     std::vector<std::uint8_t> carryIn;     // the carry each line was translated with
     std::vector<std::uint8_t> carryOut;    // ... and the carry it left
-    std::vector<SpotNote> spots;          // of the lines that have any
-    std::vector<std::size_t> spotLines;   // the line of each
+    std::vector<BatchSpot> spots;         // of the lines that have any, in order
     std::size_t prepared = 0;             // lines prepared
     std::size_t translated = 0;           // lines translated
     std::exception_ptr error;             // of line `translated`, when set
@@ -202,6 +210,7 @@ class LinePipeline {
   SjisString inlineLine_;
   SjisString inlineOutput_;
   SjisString spotLine_;  // a long line as pushed, while its spots are noted
+  SpotNotes lineSpots_;  // a batch's line's spots, handed on
 
   // The reading side: the calling thread's.
   alignas(64) std::unique_ptr<Batch> current_;  // being filled by push
