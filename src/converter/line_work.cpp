@@ -34,9 +34,14 @@ void LineWork::prepare(SjisString& line, bool ruledChecked, std::string_view giv
   }
   removed_ = 0;
   // Only a line whose translation notes spots needs the substitution's log,
-  // which may hold an edit for every few bytes of a long line: it is made for
-  // such a line alone, from the line as given (mapTranslationSpots).
-  prepareSteps(line, ruledChecked, notes, nullptr);
+  // and few lines have spots: a short line's log is made for such a line
+  // alone, from the line as given (mapTranslationSpots). A long line's is
+  // made as it is substituted, which spares a copy of the line, unless it
+  // would outgrow the line (an edit for every few bytes).
+  const bool logNow = noting_ && line.size() > kShortLineBytes;
+  if (logNow) substitutionLog_.limitEdits(line.size() / sizeof(SubstitutionLog::Edit) + 64);
+  prepareSteps(line, ruledChecked, notes, logNow ? &substitutionLog_ : nullptr);
+  logged_ = logNow && substitutionLog_.complete();
   if (noting_ && !spots_.empty() && spots_.back().kind == SpotKind::ThreeCellRunRemoved) {
     removedAt_ = spots_.back().first;
     removed_ = spots_.back().end - removedAt_;
@@ -90,12 +95,15 @@ void LineWork::mapTranslationSpots() {
     translationSpots_.clear();
     return;
   }
-  // The line's preparation again, with the substitution's log this time.
-  again_.assign(given_);
-  prepareSteps(again_, ruledChecked_, nullptr, &substitutionLog_);
+  if (!logged_) {
+    // The line's preparation again, with the whole substitution's log.
+    again_.assign(given_);
+    substitutionLog_.limitEdits(SIZE_MAX);
+    prepareSteps(again_, ruledChecked_, nullptr, &substitutionLog_);
+    clearLineBuffer(again_);
+  }
   substitutionLog_.mapBack(translationSpots_.begin(), translationSpots_.end());
   substitutionLog_.clear();
-  clearLineBuffer(again_);
   if (removed_ > 0) {
     // The removed run lay before every byte from removedAt_ on.
     for (SpotNote& note : translationSpots_) {

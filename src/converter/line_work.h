@@ -67,6 +67,8 @@ class LineWork {
   SubstitutionLog substitutionLog_;
   std::string_view given_;  // the line last prepared, as given
   bool ruledChecked_ = false;
+  bool logged_ = false;  // substitutionLog_ is that of the line last prepared
+  static constexpr std::size_t kShortLineBytes = 64 * 1024;
   SjisString again_;  // it prepared again, for the log
   // The run of "3" cells that prepare removed: [removedAt, removedAt + removed).
   std::size_t removedAt_ = 0;

@@ -114,12 +114,11 @@ std::size_t resultCapacity(std::string_view line, std::string_view sequence,
 // of the sequence in `line`, which the caller has found.
 // Returns false, and leaves `out` unfinished, as soon as the result would be
 // longer than `maxBytes`.
-// Each replacement is appended to `edits`, when given: the line then stands
-// as `out + pending + rest`, and the occurrence ends `out`.
+// Each replacement is recorded in `log`, when given: the line then stands as
+// `out + pending + rest`, and the occurrence ends `out`.
 bool applyPair(const SjisString& line, std::string_view sequence, std::string_view printText,
                Rescan rescan, long maxReplacements, std::size_t first, std::size_t maxBytes,
-               SjisString& out, std::string& pending,
-               std::vector<SubstitutionLog::Edit>* edits) {
+               SjisString& out, std::string& pending, SubstitutionLog* log) {
   const std::size_t seqLen = sequence.size();
   const bool printHoldsFirstByte = printText.find(sequence[0]) != std::string_view::npos;
   out.clear();
@@ -167,7 +166,7 @@ bool applyPair(const SjisString& line, std::string_view sequence, std::string_vi
     if (std::memcmp(out.data() + out.size() - seqLen, sequence.data(), seqLen) != 0) continue;
 
     out.resize(out.size() - seqLen);
-    if (edits != nullptr) edits->push_back({out.size(), seqLen, printText.size()});
+    if (log != nullptr) log->record({out.size(), seqLen, printText.size()});
     verbatim = 0;
     ++replacements;
     switch (rescan) {
@@ -381,8 +380,7 @@ void SymbolSubstituter::grewTooLong(const Step& step) const {
 }
 
 bool SymbolSubstituter::applyGroup(const Group& group, const SjisString& line,
-                                   std::size_t maxBytes,
-                                   std::vector<SubstitutionLog::Edit>* edits) {
+                                   std::size_t maxBytes, SubstitutionLog* log) {
   const Step* const steps = steps_.data() + group.begin;
   const char* const bytes = line.data();
   const std::size_t size = line.size();
@@ -421,9 +419,7 @@ bool SymbolSubstituter::applyGroup(const Group& group, const SjisString& line,
       replaced = true;
     }
     result_.append(bytes + copied, at - copied);
-    if (edits != nullptr) {
-      edits->push_back({result_.size(), step->sequence.size(), step->printText.size()});
-    }
+    if (log != nullptr) log->record({result_.size(), step->sequence.size(), step->printText.size()});
     result_.append(step->printText);
     at += step->sequence.size();
     copied = at;
@@ -439,13 +435,14 @@ void SymbolSubstituter::substitute(SjisString& inputLine, SubstitutionLog* log) 
   if (inputLine.empty() || !active_) return;
   if (log != nullptr) log->enteringSize_ = inputLine.size();
   const std::size_t maxBytes = tableGrowthLimit(inputLine.size());
-  std::vector<SubstitutionLog::Edit>* const edits = log != nullptr ? &log->edits_ : nullptr;
   // A pass that finds nothing leaves no trace in the log.
   const auto beginPass = [&] {
-    if (log != nullptr) log->passes_.push_back({inputLine.size(), log->edits_.size()});
+    if (log != nullptr && !log->overflowed_) {
+      log->passes_.push_back({inputLine.size(), log->edits_.size()});
+    }
   };
   const auto dropEmptyPass = [&] {
-    if (log != nullptr && log->passes_.back().firstEdit == log->edits_.size()) {
+    if (log != nullptr && !log->overflowed_ && log->passes_.back().firstEdit == log->edits_.size()) {
       log->passes_.pop_back();
     }
   };
@@ -468,7 +465,7 @@ void SymbolSubstituter::substitute(SjisString& inputLine, SubstitutionLog* log) 
       const Group& group = groups_[step.group];
       next = steps_.data() + group.end - 1;
       beginPass();
-      const bool replaced = applyGroup(group, inputLine, maxBytes, edits);
+      const bool replaced = applyGroup(group, inputLine, maxBytes, log);
       dropEmptyPass();
       if (!replaced) continue;
     } else {
@@ -480,16 +477,16 @@ void SymbolSubstituter::substitute(SjisString& inputLine, SubstitutionLog* log) 
       switch (step.application) {
         case Application::Repeatedly:
           applyPair(inputLine, step.sequence, step.printText, Rescan::FromStart, -1, first,
-                    SIZE_MAX, result_, pending_, edits);
+                    SIZE_MAX, result_, pending_, log);
           break;
         case Application::AfterInsertion:
           whole = applyPair(inputLine, step.sequence, step.printText, Rescan::AfterInsertion, -1,
-                            first, maxBytes, result_, pending_, edits);
+                            first, maxBytes, result_, pending_, log);
           break;
         case Application::AtMostOncePerByte:
           whole = applyPair(inputLine, step.sequence, step.printText, Rescan::FromStart,
                             static_cast<long>(inputLine.size()), first, maxBytes, result_,
-                            pending_, edits);
+                            pending_, log);
           break;
       }
       if (!whole) grewTooLong(step);

@@ -57,6 +57,24 @@ class SubstitutionLog {
     enteringSize_ = SIZE_MAX;
     passes_.clear();
     edits_.clear();
+    overflowed_ = false;
+  }
+  // At most this many edits are kept (for every substitution from now on):
+  // past them the log is given up, and the substitution goes on without it.
+  void limitEdits(std::size_t edits) { maxEdits_ = edits; }
+  // Whether the log holds the whole of the last substitution.
+  bool complete() const { return !overflowed_; }
+  // The substitution's: an edit of the pass under way, unless the log was
+  // given up.
+  void record(const Edit& edit) {
+    if (overflowed_) return;
+    if (edits_.size() >= maxEdits_) {
+      overflowed_ = true;
+      std::vector<Edit>().swap(edits_);
+      std::vector<Pass>().swap(passes_);
+      return;
+    }
+    edits_.push_back(edit);
   }
   // Maps the notes' bytes [first, end) of the result to bytes of the line as
   // it was given: an inserted print text stands for the sequence it replaced,
@@ -70,9 +88,12 @@ class SubstitutionLog {
     std::size_t inputSize;  // of the line the pass began with
     std::size_t firstEdit;
   };
+
   std::size_t enteringSize_ = SIZE_MAX;  // before the space was appended, if it was
   std::vector<Pass> passes_;
   std::vector<Edit> edits_;
+  std::size_t maxEdits_ = SIZE_MAX;
+  bool overflowed_ = false;
 };
 
 // substituteSymbols for the lines of one run, with what stays the same from
@@ -133,7 +154,7 @@ class SymbolSubstituter {
   // result_; false, and result_ left alone, when none of them occurs. A result
   // that would pass `maxBytes` is the growth failure.
   bool applyGroup(const Group& group, const SjisString& line, std::size_t maxBytes,
-                  std::vector<SubstitutionLog::Edit>* edits);
+                  SubstitutionLog* log);
 
   // Lines up to this size leave their working strings for the next line.
   static constexpr std::size_t kKeptWorkingBytes = 64 * 1024;

@@ -359,5 +359,24 @@ TEST(SubstitutionLogTest, MapsBytesBackToTheLineGiven) {
   EXPECT_EQ(notes[0].end, 3u);
 }
 
+// A log that would hold more edits than it may is given up; the line is
+// substituted all the same.
+TEST(SubstitutionLogTest, GivesUpPastItsLimit) {
+  SymbolPairTable table;
+  loadBuiltInPairs(table);
+  SymbolSubstituter substituter(table, OutputMode::HiraganaText);
+  SjisString expected = "--*--*--@A";
+  substituter.substitute(expected, nullptr);
+  for (const std::size_t limit : {std::size_t{2}, std::size_t{3}}) {
+    SCOPED_TRACE(limit);
+    SjisString line = "--*--*--@A";
+    SubstitutionLog log;
+    log.limitEdits(limit);
+    substituter.substitute(line, &log);
+    EXPECT_EQ(line, expected);
+    EXPECT_EQ(log.complete(), limit == 3);
+  }
+}
+
 }  // namespace
 }  // namespace kvt
