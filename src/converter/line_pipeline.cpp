@@ -378,8 +378,9 @@ void LinePipeline::work(std::unique_ptr<LineWork>& lineWork, std::optional<Utf8E
     batch.carryOut.resize(lines);
     bool carry = false;
     for (std::size_t i = 0; i < lines; ++i) {
-      scratch.assign(batch.line(i));
-      lineWork->prepare(scratch, batch.pushed[i].ruledChecked, batch.line(i));
+      const std::string_view given = batch.line(i);
+      scratch.assign(given);
+      lineWork->prepare(scratch, batch.pushed[i].ruledChecked, given);
       batch.prepared = i + 1;
       batch.carryIn[i] = carry;
       const bool empty = lineWork->translate(scratch, carry, translation);

@@ -25,6 +25,18 @@ LineWork::LineWork(const ConversionSettings& settings, const SymbolPairTable& pa
       substituter_(pairTable, settings.outputMode),
       translator_(translationOptions(settings), wordList, greekCellOrder) {}
 
+inline void LineWork::prepareSteps(SjisString& line, bool ruledChecked, SpotNotes* notes,
+                                   SubstitutionLog* log) {
+  if (!ruledChecked && isRuledLine(line)) {
+    if (notes != nullptr) notes->push_back({SpotKind::RuledLineCleared, 0, line.size()});
+    line.clear();
+  }
+  if (settings_.kanaInput) return;
+  if (settings_.foldCase) foldNabccCaseInPlace(line);
+  prepareLine(line, notes);
+  substituter_.substitute(line, log);
+}
+
 void LineWork::prepare(SjisString& line, bool ruledChecked, std::string_view given) {
   SpotNotes* const notes = noting_ ? &spots_ : nullptr;
   if (noting_) {
@@ -46,18 +58,6 @@ void LineWork::prepare(SjisString& line, bool ruledChecked, std::string_view giv
     removedAt_ = spots_.back().first;
     removed_ = spots_.back().end - removedAt_;
   }
-}
-
-void LineWork::prepareSteps(SjisString& line, bool ruledChecked, SpotNotes* notes,
-                            SubstitutionLog* log) {
-  if (!ruledChecked && isRuledLine(line)) {
-    if (notes != nullptr) notes->push_back({SpotKind::RuledLineCleared, 0, line.size()});
-    line.clear();
-  }
-  if (settings_.kanaInput) return;
-  if (settings_.foldCase) foldNabccCaseInPlace(line);
-  prepareLine(line, notes);
-  substituter_.substitute(line, log);
 }
 
 bool LineWork::translate(const SjisString& line, bool& foreignQuoteCarry,
