@@ -16,16 +16,12 @@ const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
 constexpr std::uint32_t kUndecodable = 0xFF000000;
 constexpr std::size_t kTableSize = 0x10000;
-// The encoder's table in rows of 256: the single bytes; a row of nothing, for
-// the bytes that lead nothing; then a row for each lead byte, by trail byte.
+// The encoder's table in rows of 256: the single bytes, and a row of nothing
+// for the bytes that lead nothing and the lead bytes not met yet. A lead byte
+// gets a row of its own, by trail byte, when a text first holds it: most
+// texts hold a few.
 constexpr std::size_t kRowSize = 256;
-constexpr std::size_t kLeadBytes = 60;
-constexpr std::size_t kEncoderTableSize = kRowSize * (2 + kLeadBytes);
-static_assert([] {
-  std::size_t leads = 0;
-  for (unsigned b = 0; b < 256; ++b) leads += isLeadByte(static_cast<unsigned char>(b)) ? 1 : 0;
-  return leads == kLeadBytes;
-}());
+constexpr std::size_t kEncoderTableSize = 2 * kRowSize;
 
 // U+FFFD as an encoder table entry.
 constexpr std::uint32_t kReplacementEntry = 0x03000000 | 0xBDBFEF;
@@ -138,25 +134,26 @@ Utf8Encoder::Utf8Encoder(Form form)
     : form_(form),
       table_(new std::uint32_t[kEncoderTableSize]()),
       cd_(iconv_open("UTF-8", "CP932")) {
-  std::size_t nextRow = 2 * kRowSize;
-  for (unsigned b = 0; b < 256; ++b) {
-    if (!isLeadByte(static_cast<unsigned char>(b))) {
-      rows_[b] = &table_[kRowSize];
-      continue;
-    }
-    rows_[b] = &table_[nextRow];
-    nextRow += kRowSize;
-    for (unsigned t = 0; t < 256; ++t) {
-      if (!isValidTrail(static_cast<unsigned char>(t))) rows_[b][t] = kUndecodable;
-    }
-  }
+  rows_.fill(&table_[kRowSize]);
   // Half-width katakana need no look-up.
   for (unsigned b = 0xA1; b <= 0xDF; ++b) {
     char bytes[3];
     encodeUtf8(0xFF61 + (b - 0xA1), bytes);
     table_[b] = entryOf(std::string_view(bytes, 3));
   }
-  if (form_.hiraganaVu) rows_[0x83][0x94] = entryOf("\xE3\x82\x94");
+  if (form_.hiraganaVu) rowOf(0x83)[0x94] = entryOf("\xE3\x82\x94");
+}
+
+std::uint32_t* Utf8Encoder::rowOf(unsigned char lead) {
+  if (rows_[lead] == &table_[kRowSize]) {
+    std::unique_ptr<std::uint32_t[]>& row = leadRows_[lead];
+    row.reset(new std::uint32_t[kRowSize]());
+    for (unsigned t = 0; t < kRowSize; ++t) {
+      if (!isValidTrail(static_cast<unsigned char>(t))) row[t] = kUndecodable;
+    }
+    rows_[lead] = row.get();
+  }
+  return rows_[lead];
 }
 
 Utf8Encoder::~Utf8Encoder() {
@@ -219,7 +216,7 @@ char* Utf8Encoder::appendRare(std::string_view sjis, bool more, char* out, std::
       }
       return putEntry(out, kReplacementEntry);
     }
-    std::uint32_t& entry = rows_[b][static_cast<unsigned char>(sjis[1])];
+    std::uint32_t& entry = rowOf(b)[static_cast<unsigned char>(sjis[1])];
     if (entry == 0) lookUp(entry, sjis.substr(0, 2));
     // The lead byte alone is marked; its trail may be a character of its own.
     if (entry == kUndecodable) return putEntry(out, kReplacementEntry);

@@ -52,9 +52,13 @@ class Utf8Encoder {
   char* appendRare(std::string_view sjis, bool more, char* out, std::size_t& taken);
 
   Form form_;
-  // The entries of single bytes, then rows by lead byte and trail byte.
+  // A lead byte's row of entries by trail byte, made when first needed.
+  std::uint32_t* rowOf(unsigned char lead);
+
+  // The entries of single bytes, then a row of nothing (all 0).
   std::unique_ptr<std::uint32_t[]> table_;
-  std::array<std::uint32_t*, 256> rows_;  // each byte's row in table_
+  std::array<std::uint32_t*, 256> rows_;  // each byte's row: its own, or that of nothing
+  std::array<std::unique_ptr<std::uint32_t[]>, 256> leadRows_;
   iconv_t cd_;
 };
 
