@@ -95,6 +95,9 @@ fi
 declare -a times cpus peaks
 for ((r = 1; r <= runs; r++)); do
   for i in "${!commands[@]}"; do
+    # No run replaces another's output, or shares the machine with its
+    # write-back: each starts as the first did.
+    rm -f "$rdir"/realistic.{TXT,KAN,JXW,ATR,CTL} "$rdir"/{iconv,cat}.out
     eval "timed \"\$rdir\" 600 ${commands[$i]}"
     times[$i]="${times[$i]:-} $secs"
     cpus[$i]="${cpus[$i]:-} $cpu"
@@ -176,6 +179,7 @@ for meta in "$corpus"/*/*.meta; do
   shape_cpus=""
   shape_peak=0
   for ((r = 1; r <= runs; r++)); do
+    rm -f "$dir/$name".{TXT,KAN,JXW,ATR,CTL}
     # shellcheck disable=SC2086
     timed "$dir" "$limit" "$kvt" $switches "$name.brf"
     if [ "$secs" = timeout ]; then
