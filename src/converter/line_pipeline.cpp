@@ -285,12 +285,11 @@ void LinePipeline::submit(std::unique_ptr<Batch> batch) {
   // A worker is woken only when one waits, and after the lock is let go, so
   // that it does not wake only to wait for the lock.
   const bool wake = idleWorkers_ > 0;
-  if (room()) {
-    lock.unlock();
-    if (wake) workAvailable_.notify_one();
-    return;
-  }
+  const bool full = !room();
+  lock.unlock();
   if (wake) workAvailable_.notify_one();
+  if (!full) return;
+  lock.lock();
   waitForDelivery(lock, room);
   throwFailure(lock);
 }
@@ -453,12 +452,11 @@ void LinePipeline::deliverBatch(Batch& batch) {
       if (textDelivery_.batchEnd) textDelivery_.batchEnd();
       std::rethrow_exception(batch.error);
     }
-    inlineLine_.assign(batch.line(i));
-    inlineWork_.prepare(inlineLine_, batch.pushed[i].ruledChecked, batch.line(i));
+    const std::string_view given = batch.line(i);
+    inlineLine_.assign(given);
+    inlineWork_.prepare(inlineLine_, batch.pushed[i].ruledChecked, given);
     const bool empty = inlineWork_.translate(inlineLine_, carry_, inlineOutput_);
-    if (!inlineWork_.spots().empty()) {
-      spotDelivery_(inlineWork_.spots(), batch.line(i), joinsOf(i), span);
-    }
+    if (!inlineWork_.spots().empty()) spotDelivery_(inlineWork_.spots(), given, joinsOf(i), span);
     deliver_(inlineOutput_, empty, span);
   }
   if (textDelivery_.batchEnd) textDelivery_.batchEnd();

@@ -437,12 +437,12 @@ void SymbolSubstituter::substitute(SjisString& inputLine, SubstitutionLog* log) 
   const std::size_t maxBytes = tableGrowthLimit(inputLine.size());
   // A pass that finds nothing leaves no trace in the log.
   const auto beginPass = [&] {
-    if (log != nullptr && !log->overflowed_) {
+    if (log != nullptr && log->complete()) {
       log->passes_.push_back({inputLine.size(), log->edits_.size()});
     }
   };
   const auto dropEmptyPass = [&] {
-    if (log != nullptr && !log->overflowed_ && log->passes_.back().firstEdit == log->edits_.size()) {
+    if (log != nullptr && log->complete() && log->passes_.back().firstEdit == log->edits_.size()) {
       log->passes_.pop_back();
     }
   };

@@ -145,8 +145,8 @@ Utf8Encoder::Utf8Encoder(Form form)
 }
 
 std::uint32_t* Utf8Encoder::rowOf(unsigned char lead) {
-  if (rows_[lead] == &table_[kRowSize]) {
-    std::unique_ptr<std::uint32_t[]>& row = leadRows_[lead];
+  std::unique_ptr<std::uint32_t[]>& row = leadRows_[lead];
+  if (!row) {
     row.reset(new std::uint32_t[kRowSize]());
     for (unsigned t = 0; t < kRowSize; ++t) {
       if (!isValidTrail(static_cast<unsigned char>(t))) row[t] = kUndecodable;
@@ -160,14 +160,13 @@ Utf8Encoder::~Utf8Encoder() {
   if (cd_ != kNoConverter) iconv_close(cd_);
 }
 
-std::uint32_t Utf8Encoder::lookUp(std::uint32_t& entry, std::string_view bytes) {
+void Utf8Encoder::lookUp(std::uint32_t& entry, std::string_view bytes) {
   char out[8];
   std::size_t written = 0;
   const bool whole = convertWhole(cd_, bytes, out, sizeof out, written);
   // CP932 characters are all in the Basic Multilingual Plane: at most 3 bytes.
   entry =
       whole && written > 0 && written <= 3 ? entryOf(std::string_view(out, written)) : kUndecodable;
-  return entry;
 }
 
 std::size_t Utf8Encoder::appendSome(std::string_view sjis, std::string& utf8, bool more) {

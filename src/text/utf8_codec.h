@@ -43,8 +43,10 @@ class Utf8Encoder {
  private:
   // A table entry: up to 3 UTF-8 bytes in the low bytes, their count in the
   // top byte; 0 while not looked up, kUndecodable for no character. Sets
-  // `entry` to that of `bytes` and returns it.
-  std::uint32_t lookUp(std::uint32_t& entry, std::string_view bytes);
+  // `entry` to that of `bytes`.
+  void lookUp(std::uint32_t& entry, std::string_view bytes);
+  // A lead byte's row of entries by trail byte, made when first needed.
+  std::uint32_t* rowOf(unsigned char lead);
   // appendSome's way for what its table does not hold yet, for bytes that are
   // no character and for a lead byte at the end: puts the UTF-8 of what it
   // takes from `sjis` at `out`, sets `taken` to its bytes (0 to wait for the
@@ -52,13 +54,10 @@ class Utf8Encoder {
   char* appendRare(std::string_view sjis, bool more, char* out, std::size_t& taken);
 
   Form form_;
-  // A lead byte's row of entries by trail byte, made when first needed.
-  std::uint32_t* rowOf(unsigned char lead);
-
   // The entries of single bytes, then a row of nothing (all 0).
   std::unique_ptr<std::uint32_t[]> table_;
   std::array<std::uint32_t*, 256> rows_;  // each byte's row: its own, or that of nothing
-  std::array<std::unique_ptr<std::uint32_t[]>, 256> leadRows_;
+  std::array<std::unique_ptr<std::uint32_t[]>, 256> leadRows_;  // the rows made
   iconv_t cd_;
 };
 

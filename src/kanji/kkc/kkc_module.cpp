@@ -146,6 +146,22 @@ void setError(char** error, std::string_view reason) {
   if (error != nullptr) *error = copyOut(reason);
 }
 
+// An entry point's work: a failure is told through `error`, and the entry
+// point returns null.
+template <typename Action>
+auto orNull(char** error, Action&& action) -> decltype(action()) {
+  try {
+    return action();
+  } catch (const std::bad_alloc&) {
+    setError(error, "out of memory");
+  } catch (const std::exception& e) {
+    setError(error, e.what());
+  } catch (...) {
+    setError(error, "unknown failure");
+  }
+  return nullptr;
+}
+
 // The unigrams of a language model, by reading, with their costs.
 class KkcLexicon {
  public:
@@ -200,32 +216,18 @@ extern "C" {
 KVT_EXPORT int kvt_kkc_module_version(void) { return KVT_KKC_MODULE_VERSION; }
 
 KVT_EXPORT kvt_kkc_engine* kvt_kkc_open(const char* model, char** error) {
-  try {
-    return new kvt_kkc_engine(model);
-  } catch (const std::exception& e) {
-    setError(error, e.what());
-  } catch (...) {
-    setError(error, "unknown failure");
-  }
-  return nullptr;
+  return orNull(error, [&] { return new kvt_kkc_engine(model); });
 }
 
 KVT_EXPORT char* kvt_kkc_convert(kvt_kkc_engine* engine, const char* hiragana,
                                  unsigned long size, unsigned long* printSize, char** error) {
-  try {
+  return orNull(error, [&] {
     const std::string print = engine->engine.convert(std::string_view(hiragana, size));
     char* out = copyOut(print);
     if (out == nullptr) throw std::bad_alloc();
     *printSize = print.size();
     return out;
-  } catch (const std::bad_alloc&) {
-    setError(error, "out of memory");
-  } catch (const std::exception& e) {
-    setError(error, e.what());
-  } catch (...) {
-    setError(error, "unknown failure");
-  }
-  return nullptr;
+  });
 }
 
 KVT_EXPORT void kvt_kkc_close(kvt_kkc_engine* engine) { delete engine; }
@@ -233,14 +235,7 @@ KVT_EXPORT void kvt_kkc_close(kvt_kkc_engine* engine) { delete engine; }
 KVT_EXPORT void kvt_kkc_free(void* text) { std::free(text); }
 
 KVT_EXPORT kvt_kkc_lexicon* kvt_kkc_lexicon_open(const char* model, char** error) {
-  try {
-    return new kvt_kkc_lexicon(model);
-  } catch (const std::exception& e) {
-    setError(error, e.what());
-  } catch (...) {
-    setError(error, "unknown failure");
-  }
-  return nullptr;
+  return orNull(error, [&] { return new kvt_kkc_lexicon(model); });
 }
 
 KVT_EXPORT int kvt_kkc_lexicon_likeliest(kvt_kkc_lexicon* lexicon, const char* hiragana,
