@@ -179,6 +179,11 @@ class LineSource {
  public:
   virtual ~LineSource() = default;
   virtual bool readLine(std::string& line) = 0;
+  // The next line appended to `text`, whose bytes before it stay; false at the
+  // end of the input. The converter reads this way, which spares a copy of
+  // each line. The default goes through readLine; a class that overrides
+  // readLine of a source that overrides this overrides both.
+  virtual bool appendLine(std::string& text);
   // What failures concerning the lines name (a file's path, "-" for standard
   // input); may be empty.
   virtual std::string name() const { return {}; }
@@ -198,6 +203,7 @@ class TextSource : public LineSource {
  public:
   ~TextSource() override;
   bool readLine(std::string& line) override;
+  bool appendLine(std::string& text) override;
   void setWaitHooks(std::function<void()> idle, std::function<void()> check) override;
   std::string name() const override { return name_; }
   struct Reader;

@@ -369,6 +369,12 @@ struct Converter::State {
 
 namespace {
 
+// The line at the end of `text`: the one begun in `begunIn`, or all of it.
+std::string_view lineIn(const SjisString& text, const LinePipeline* begunIn) {
+  const std::size_t length = begunIn ? begunIn->lineLength() : text.size();
+  return std::string_view(text).substr(text.size() - length);
+}
+
 // One document's conversion.
 class DocumentRun {
  public:
@@ -413,9 +419,13 @@ class DocumentRun {
 
  private:
   bool read(SjisString& line);
-  // Joins the continuation lines of state_'s heading; returns whether the
-  // input ended meanwhile.
-  bool joinContinuationLines(SjisString& line, bool& ruledChecked, LineSpan& span);
+  // The next line appended to `text`, undecoded.
+  bool append(SjisString& text);
+  // Joins the continuation lines of the heading that ends `text` (the line
+  // begun in `begunIn`, or all of `text`); returns whether the input ended
+  // meanwhile.
+  bool joinContinuationLines(SjisString& text, const LinePipeline* begunIn, bool& ruledChecked,
+                             LineSpan& span);
   void deliver(SjisString& line, bool empty, const LineSpan& span);
   // A line's doubtful spots to the observer (see LinePipeline::SpotDelivery).
   void deliverSpots(std::span<const SpotNote> spots, std::string_view line,
@@ -492,6 +502,12 @@ class DocumentRun {
   std::optional<KanjiSessions> sessions_;
 };
 
+bool DocumentRun::append(SjisString& text) {
+  if (!source_.appendLine(text)) return false;
+  ++linesRead_;
+  return true;
+}
+
 bool DocumentRun::read(SjisString& line) {
   if (!source_.readLine(line)) return false;
   ++linesRead_;
@@ -551,36 +567,53 @@ Summary DocumentRun::run() {
   } hookGuard{source_};
   try {
     state_.checkCancel();
-    if (!read(line_)) throw KvtError(Fault::ReadPastEnd, "the input has no line");
-    std::uint64_t number = linesRead_;  // of line_
+    // A line to translate is read straight into the pipeline's batch, which
+    // spares a copy of every line; a kana line read from UTF-8 (decoded on
+    // the way), or a print line to copy, comes through line_.
+    const bool inPlace = translated && !decoder_;
+    SjisString* text = inPlace ? &pipeline.beginLine() : &line_;
+    const auto readNext = [&] { return inPlace ? append(*text) : read(line_); };
+    if (!readNext()) throw KvtError(Fault::ReadPastEnd, "the input has no line");
+    std::uint64_t number = linesRead_;  // of the line read
     bool ruledChecked = false;
     for (;;) {
       state_.checkCancel();
-      LineSpan span{number, number, line_.size()};
+      LineSpan span{number, number, inPlace ? pipeline.lineLength() : line_.size()};
       bool ended = false;
       if (translated) {
         // The ruled-line test is left to the pipeline unless joining needs it.
         joins_.clear();
-        ended = joinContinuationLines(line_, ruledChecked, span);
-        if (paragraphs_) setParagraphShape(line_, span);
-        pipeline.push(line_, ruledChecked, span, joins_);
+        LinePipeline* const begunIn = inPlace ? &pipeline : nullptr;
+        ended = joinContinuationLines(*text, begunIn, ruledChecked, span);
+        if (paragraphs_) setParagraphShape(lineIn(*text, begunIn), span);
+        if (inPlace) {
+          pipeline.pushBegun(ruledChecked, span, joins_);
+          text = &pipeline.beginLine();
+        } else {
+          pipeline.push(line_, ruledChecked, span, joins_);
+        }
       } else {
         state_.copy(line_);
         write(line_, span);
         progress(span);
       }
       // A long line's buffer is not kept for the next line.
-      clearLineBuffer(line_);
+      if (!inPlace) clearLineBuffer(line_);
       if (lookaheadPending_) {
-        // The look-ahead line, already checked for a rule, is taken by a swap.
-        std::swap(line_, lookahead_);
-        lookahead_.clear();
+        // The look-ahead line, already checked for a rule.
+        if (inPlace) {
+          *text += lookahead_;
+          clearLineBuffer(lookahead_);
+        } else {
+          std::swap(line_, lookahead_);
+          lookahead_.clear();
+        }
         lookaheadPending_ = false;
         number = span.lastLine + 1;
         ruledChecked = !lookaheadRuled_;
         continue;
       }
-      if (ended || !read(line_)) break;
+      if (ended || !readNext()) break;
       number = linesRead_;
       ruledChecked = false;
     }
@@ -614,13 +647,17 @@ Summary DocumentRun::run() {
 // 4 deeper than it; the first other line is kept as the next line to process.
 // A ruled line takes no part in joining: it is left for the pipeline to empty
 // (and to note). Otherwise a heading is marked checked.
-bool DocumentRun::joinContinuationLines(SjisString& line, bool& ruledChecked, LineSpan& span) {
+bool DocumentRun::joinContinuationLines(SjisString& text, const LinePipeline* begunIn,
+                                        bool& ruledChecked, LineSpan& span) {
+  const std::string_view line = lineIn(text, begunIn);
   const long indent = indentation(line);
   if (indent < kMinJoinIndent || indent > kMaxJoinIndent) return false;
   if (!ruledChecked) {
     if (isRuledLine(line)) return false;
     ruledChecked = true;
   }
+  // The line's length; a wait for input may move it within `text`.
+  const auto length = [&] { return begunIn ? begunIn->lineLength() : text.size(); };
   for (;;) {
     state_.checkCancel();
     if (!read(lookahead_)) return true;
@@ -632,13 +669,13 @@ bool DocumentRun::joinContinuationLines(SjisString& line, bool& ruledChecked, Li
     }
     ++span.lastLine;
     span.bytes += lookahead_.size();
-    const std::size_t previousEnd = line.size();
-    line.append(static_cast<std::size_t>(deeper / 2), ' ');
-    const std::string_view text = trimLeftView(lookahead_);
+    const std::size_t previousEnd = length();
+    text.append(static_cast<std::size_t>(deeper / 2), ' ');
+    const std::string_view rest = trimLeftView(lookahead_);
     if (spotsWanted_) {
-      joins_.push_back({previousEnd, line.size(), lookahead_.size() - text.size()});
+      joins_.push_back({previousEnd, length(), lookahead_.size() - rest.size()});
     }
-    line += text;
+    text += rest;
     lookahead_.clear();
   }
 }

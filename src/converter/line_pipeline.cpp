@@ -99,26 +99,64 @@ LinePipeline::~LinePipeline() {
 void LinePipeline::push(SjisString& line, bool ruledChecked, const LineSpan& span,
                         std::span<const JoinPoint> joins) {
   if (failed_) return;
+  if (line.size() > limits_.longLineBytes) {
+    try {
+      pushedBytes_ += line.size();
+      flush();
+      doInline(line, ruledChecked, span, joins);
+    } catch (...) {
+      failed_ = true;
+      throw;
+    }
+    return;
+  }
+  beginLine() += line;
+  line.clear();
+  pushBegun(ruledChecked, span, joins);
+}
+
+
+void LinePipeline::dropBegunLine() {
+  if (!begun_) return;
+  begun_ = false;
+  current_->input.resize(lineStart_);
+}
+
+void LinePipeline::pushBegun(bool ruledChecked, const LineSpan& span,
+                             std::span<const JoinPoint> joins) {
+  begun_ = false;
+  Batch& batch = *current_;
+  if (failed_) {
+    batch.input.resize(lineStart_);
+    return;
+  }
   try {
-    pushedBytes_ += line.size();
-    if (line.size() > limits_.longLineBytes) {
+    const std::size_t size = batch.input.size() - lineStart_;
+    pushedBytes_ += size;
+    if (batch.pushed.empty()) batch.firstLine = span.firstLine;
+    // The record holds what a line of a batch can have; another is done alone.
+    constexpr std::uint64_t kMaxRecorded = std::numeric_limits<std::uint32_t>::max();
+    if (size > limits_.longLineBytes || span.bytes > kMaxRecorded ||
+        span.firstLine < batch.firstLine || span.lastLine - batch.firstLine > kMaxRecorded) {
       // A long line gains nothing from the batches and would only be held
-      // longer; it is done here, after every line before it.
+      // longer; it is done here, after every line before it. It leaves with
+      // the buffer that it grew, and the lines before it get a copy.
+      SjisString line = std::move(batch.input);
+      batch.input.assign(line, 0, lineStart_);
+      line.erase(0, lineStart_);
       flush();
       doInline(line, ruledChecked, span, joins);
       return;
     }
-    if (!current_) current_ = freshBatch();
-    Batch& batch = *current_;
-    batch.input += line;
-    batch.pushed.push_back({span.firstLine, span.lastLine, span.bytes,
-                            static_cast<std::uint32_t>(batch.input.size()), ruledChecked,
-                            span.continues, span.takesContinuation});
+    batch.pushed.push_back({static_cast<std::uint32_t>(batch.input.size()),
+                            static_cast<std::uint32_t>(span.firstLine - batch.firstLine),
+                            static_cast<std::uint32_t>(span.lastLine - batch.firstLine),
+                            static_cast<std::uint32_t>(span.bytes), ruledChecked, span.continues,
+                            span.takesContinuation});
     if (!joins.empty()) {
       batch.joins.insert(batch.joins.end(), joins.begin(), joins.end());
       batch.joinLines.insert(batch.joinLines.end(), joins.size(), batch.lines() - 1);
     }
-    line.clear();
     const bool full =
         batch.input.size() >= limits_.batchBytes || batch.lines() >= limits_.batchLines;
     if (!threaded_) {
@@ -146,10 +184,24 @@ void LinePipeline::push(SjisString& line, bool ruledChecked, const LineSpan& spa
   }
 }
 
+std::unique_ptr<LinePipeline::Batch> LinePipeline::takeCompleteLines() {
+  if (!begun_) return std::move(current_);
+  // The line being read stays where it is, alone in the batch.
+  std::unique_ptr<Batch> complete = freshBatch();
+  Batch& from = *current_;
+  complete->input.assign(from.input, 0, lineStart_);
+  from.input.erase(0, lineStart_);
+  lineStart_ = 0;
+  std::swap(complete->pushed, from.pushed);
+  complete->firstLine = from.firstLine;
+  std::swap(complete->joins, from.joins);
+  std::swap(complete->joinLines, from.joinLines);
+  return complete;
+}
+
 // The held lines, done on this thread, in order.
 void LinePipeline::deliverHeld() {
-  if (current_ && current_->lines() > 0) held_.push_back(std::move(current_));
-  current_.reset();
+  if (current_ && current_->lines() > 0) held_.push_back(takeCompleteLines());
   for (std::unique_ptr<Batch>& batch : held_) {
     deliverBatch(*batch);
     recycle(std::move(batch));
@@ -158,6 +210,7 @@ void LinePipeline::deliverHeld() {
 }
 
 void LinePipeline::flush() {
+  dropBegunLine();
   if (failed_) return;
   try {
     if (!threaded_) {
@@ -182,7 +235,7 @@ void LinePipeline::handOut() {
       return;
     }
     // The writing thread delivers the lines as soon as they are done.
-    if (current_ && current_->lines() > 0) submit(std::move(current_));
+    if (current_ && current_->lines() > 0) submit(takeCompleteLines());
   } catch (...) {
     failed_ = true;
     throw;
@@ -421,7 +474,7 @@ void LinePipeline::deliverBatch(Batch& batch) {
     return std::span<const JoinPoint>(batch.joins).subspan(joinAt, end - joinAt);
   };
   for (std::size_t i = 0; i < batch.lines(); ++i) {
-    const LineSpan span = batch.pushed[i].span();
+    const LineSpan span = batch.span(i);
     const std::size_t spotsFrom = spotAt;
     while (spotAt < batch.spots.size() && batch.spots[spotAt].line == i) ++spotAt;
     if (i < batch.translated && (batch.carryIn[i] != 0) == carry_) {

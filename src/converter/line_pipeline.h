@@ -115,6 +115,20 @@ class LinePipeline {
   // `joins` as for SpotDelivery.
   void push(SjisString& line, bool ruledChecked, const LineSpan& span,
             std::span<const JoinPoint> joins = {});
+  // The same for a line read straight into the batch, which spares a copy of
+  // every line: beginLine gives the text to append it to, where the line is
+  // its last lineLength() bytes (handOut may move them, never the text);
+  // pushBegun takes it. Nothing else may change the text in between.
+  SjisString& beginLine() {
+    if (!current_) current_ = freshBatch();
+    lineStart_ = current_->input.size();
+    begun_ = true;
+    return current_->input;
+  }
+  std::size_t lineLength() const { return current_->input.size() - lineStart_; }
+  void pushBegun(bool ruledChecked, const LineSpan& span, std::span<const JoinPoint> joins = {});
+  // Forgets the line begun (the input ended, or failed, before it).
+  void dropBegunLine();
   // Delivers every line pushed so far.
   void flush();
   // Hands out the lines pushed so far and delivers those that are done,
@@ -125,20 +139,17 @@ class LinePipeline {
   void settle();
 
  private:
-  // What the reading side keeps of a line besides its text: its span, laid
-  // out with the rest in one record so that a line costs one append.
+  // What the reading side keeps of a line besides its text, in 20 bytes (a
+  // batch has thousands of lines): its span, its input lines counted from the
+  // batch's first.
   struct PushedLine {
-    std::uint64_t firstLine;
-    std::uint64_t lastLine;
-    std::uint64_t bytes;
-    std::uint32_t inputEnd;  // where it ends in the batch's input
+    std::uint32_t inputEnd;   // where it ends in the batch's input
+    std::uint32_t firstLine;  // after the batch's firstLine
+    std::uint32_t lastLine;   // the same
+    std::uint32_t bytes;
     bool ruledChecked;
     bool continues;
     bool takesContinuation;
-
-    LineSpan span() const {
-      return LineSpan{firstLine, lastLine, bytes, continues, takesContinuation};
-    }
   };
 
   // A doubtful spot of a batch's line, in half the room of a SpotNote and its
@@ -153,6 +164,7 @@ class LinePipeline {
   struct Batch {
     SjisString input;                    // the lines, one after another
     std::vector<PushedLine> pushed;      // each line's record
+    std::uint64_t firstLine = 0;         // the first input line of its first line
     std::vector<JoinPoint> joins;        // of the joined lines
     std::vector<std::size_t> joinLines;  // the line of each
     // Filled by the worker.
@@ -168,6 +180,11 @@ class LinePipeline {
     bool done = false;                    // under mutex_
 
     std::size_t lines() const { return pushed.size(); }
+    LineSpan span(std::size_t i) const {
+      const PushedLine& line = pushed[i];
+      return LineSpan{firstLine + line.firstLine, firstLine + line.lastLine, line.bytes,
+                      line.continues, line.takesContinuation};
+    }
     std::string_view line(std::size_t i) const;
     void reset();
   };
@@ -178,6 +195,9 @@ class LinePipeline {
   // could be started.
   void submit(std::unique_ptr<Batch> batch);
   void deliverHeld();
+  // The batch being filled, or, while a line is begun in it, a batch of its
+  // lines before that one.
+  std::unique_ptr<Batch> takeCompleteLines();
   void startWorkers();
   void workerLoop();
   void work(std::unique_ptr<LineWork>& lineWork, std::optional<Utf8Encoder>& encoder,
@@ -217,6 +237,8 @@ class LinePipeline {
   std::vector<std::unique_ptr<Batch>> held_;  // full batches held before startBytes
   std::size_t pushedBytes_ = 0;
   bool threaded_ = false;  // past startBytes: lines go in batches
+  bool begun_ = false;     // a line is being read into current_ from lineStart_
+  std::size_t lineStart_ = 0;
   bool failed_ = false;
 
   // Shared, under mutex_; a batch is its worker's from when it is taken until

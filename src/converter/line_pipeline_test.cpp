@@ -64,9 +64,21 @@ Result run(const std::vector<std::string>& lines, const ConversionSettings& sett
     LinePipeline pipeline(settings, pairs, words, kGreekCellOrder, result.carry, deliver, limits);
     std::uint64_t number = 0;
     for (const std::string& line : lines) {
-      SjisString taken = line;
       ++number;
-      pipeline.push(taken, false, LineSpan{number, number, line.size()});
+      const LineSpan span{number, number, line.size()};
+      if (number % 2 != 0) {
+        SjisString taken = line;
+        pipeline.push(taken, false, span);
+        continue;
+      }
+      // Every other line is read into the batch, as the converter reads; now
+      // and then in two pieces with a hand-out between, as from a slow pipe.
+      SjisString& text = pipeline.beginLine();
+      text.append(line, 0, line.size() / 2);
+      if (number % 4 == 0) pipeline.handOut();
+      text.append(line, line.size() / 2);
+      EXPECT_EQ(pipeline.lineLength(), line.size());
+      pipeline.pushBegun(false, span);
     }
     pipeline.flush();
   } catch (const KvtError& e) {

@@ -225,33 +225,40 @@ long long LineReader::countRestOfLine() {
 
 void LineReader::readLine(SjisString& line) {
   if (atEnd()) throw KvtError(Fault::ReadPastEnd, "read past the end of a file");
-  readLineHere(line);
+  line.clear();
+  appendLineHere(line);
 }
 
 bool LineReader::readLineIfAny(SjisString& line) {
   if (atEnd()) return false;
-  readLineHere(line);
+  line.clear();
+  appendLineHere(line);
   return true;
 }
 
-void LineReader::readLineHere(SjisString& line) {
-  line.clear();
+bool LineReader::appendLineIfAny(SjisString& text) {
+  if (atEnd()) return false;
+  appendLineHere(text);
+  return true;
+}
+
+void LineReader::appendLineHere(SjisString& text) {
   bool measured = false;
-  // Before `count` more bytes go to the line at pos_: a line whose string would
-  // grow past kLookAheadBytes gets one buffer of its final size instead, rather
-  // than doublings that leave up to twice the line allocated (three times
-  // while copying).
+  // Before `count` more bytes of the line at pos_ go to `text`: a text that
+  // would grow past kLookAheadBytes gets one buffer of its final size instead,
+  // rather than doublings that leave up to twice the line allocated (three
+  // times while copying).
   const auto makeRoom = [&](std::size_t count) {
-    const std::size_t needed = line.size() + count;
-    if (measured || needed <= line.capacity()) return;
-    if (needed <= kLookAheadBytes && 2 * line.capacity() <= kLookAheadBytes) return;
+    const std::size_t needed = text.size() + count;
+    if (measured || needed <= text.capacity()) return;
+    if (needed <= kLookAheadBytes && 2 * text.capacity() <= kLookAheadBytes) return;
     measured = true;
     const long long rest = countRestOfLine();
     if (rest < 0) return;
     SjisString sized;
-    sized.reserve(line.size() + static_cast<std::size_t>(rest) + 1);
-    sized.append(line);
-    line.swap(sized);
+    sized.reserve(text.size() + static_cast<std::size_t>(rest) + 1);
+    sized.append(text);
+    text.swap(sized);
   };
   for (;;) {
     if (pos_ == len_ && !fill()) return;
@@ -259,7 +266,7 @@ void LineReader::readLineHere(SjisString& line) {
     const std::size_t run = runEnd(buffer_.data(), pos_, len_);
     if (run > pos_) {
       makeRoom(run - pos_);
-      line.append(buffer_.data() + pos_, run - pos_);
+      text.append(buffer_.data() + pos_, run - pos_);
       pos_ = run;
     }
     if (pos_ == len_) continue;

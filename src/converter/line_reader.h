@@ -59,6 +59,9 @@ class LineReader {
   // readLine into `line` when a line is left (true), else false: one look
   // for the end instead of atEnd's and readLine's.
   bool readLineIfAny(SjisString& line);
+  // The same, appending the line to `text`, whose bytes before it stay; the
+  // measuring of a long line is as for readLine.
+  bool appendLineIfAny(SjisString& text);
   // Closes the file; a failure throws KvtError.
   void close();
   // Called once each time the reader is about to wait for input that has not
@@ -79,8 +82,8 @@ class LineReader {
     return peekSpecialByte();
   }
   int peekSpecialByte();
-  // The line at pos_, which is not at the end.
-  void readLineHere(SjisString& line);
+  // The line at pos_, which is not at the end, appended to `text`.
+  void appendLineHere(SjisString& text);
   bool fill();
   // The bytes that the line being read will still get, counted without
   // consuming anything; -1 when the input cannot be read ahead (a pipe).

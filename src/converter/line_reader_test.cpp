@@ -161,6 +161,24 @@ TEST(LineReaderTest, ReadsAPipeInPieces) {
   EXPECT_TRUE(reader.atEnd());
 }
 
+// Appending keeps what the text held, also when a long line is measured and
+// the text gets a buffer of its final size; at the end the text is untouched.
+TEST(LineReaderTest, AppendsAfterWhatTheTextHolds) {
+  const std::string longLine(LineReader::kLookAheadBytes + 5000, 'x');
+  test::TempDir dir;
+  dir.write("f", "ab\r\n" + longLine + "\ncd");
+  LineReader reader(dir.file("f"), {});
+  SjisString text = "held";
+  ASSERT_TRUE(reader.appendLineIfAny(text));
+  EXPECT_EQ(text, "heldab");
+  ASSERT_TRUE(reader.appendLineIfAny(text));
+  EXPECT_EQ(text, "heldab" + longLine);
+  EXPECT_LE(text.capacity(), text.size() + 1);
+  ASSERT_TRUE(reader.appendLineIfAny(text));
+  EXPECT_FALSE(reader.appendLineIfAny(text));
+  EXPECT_EQ(text, "heldab" + longLine + "cd");
+}
+
 // Bytes already read from a descriptor (to look at them) come first, then the
 // rest of it: the lines are those of both put together, wherever they were
 // cut. When the input ended with them, the descriptor is not read again.

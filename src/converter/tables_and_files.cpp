@@ -87,6 +87,13 @@ void Tables::loadUserDictionary(std::istream& in) {
   });
 }
 
+bool LineSource::appendLine(std::string& text) {
+  std::string line;
+  if (!readLine(line)) return false;
+  text += line;
+  return true;
+}
+
 struct TextSource::Reader {
   template <typename... Args>
   explicit Reader(Args&&... args) : reader(std::forward<Args>(args)...) {}
@@ -100,6 +107,10 @@ bool TextSource::readLine(std::string& line) {
   return asPublicErrors([&] {
     return reader_->reader.readLineIfAny(line);
   });
+}
+
+bool TextSource::appendLine(std::string& text) {
+  return asPublicErrors([&] { return reader_->reader.appendLineIfAny(text); });
 }
 
 void TextSource::setWaitHooks(std::function<void()> idle, std::function<void()> check) {

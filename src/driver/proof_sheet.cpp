@@ -153,6 +153,12 @@ class ProofSheet::Source : public LineSource {
     sheet_.lineRead(line);
     return true;
   }
+  bool appendLine(std::string& text) override {
+    const std::size_t start = text.size();
+    if (!in_.appendLine(text)) return false;
+    sheet_.lineRead(std::string_view(text).substr(start));
+    return true;
+  }
   std::string name() const override { return in_.name(); }
   void setWaitHooks(std::function<void()> idle, std::function<void()> check) override {
     in_.setWaitHooks(std::move(idle), std::move(check));
