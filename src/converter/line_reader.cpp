@@ -5,6 +5,9 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <array>
 #include <bit>
@@ -32,12 +35,32 @@ constexpr std::array<bool, 256> kRunEnds = [] {
   return ends;
 }();
 
-// The end of the run of ordinary line bytes that starts at `from`: eight bytes
-// at a time while none of them is below 0x20, where every run end lies.
+// The end of the run of ordinary line bytes that starts at `from`, found
+// sixteen bytes at a time (eight without SSE2) while none of them is below
+// 0x20, where every run end lies.
 std::size_t runEnd(const char* data, std::size_t from, std::size_t size) {
+  std::size_t at = from;
+#ifdef __SSE2__
+  const __m128i highestControl = _mm_set1_epi8(0x1F);
+  while (at + 16 <= size) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    // A byte below 0x20 is its own maximum with 0x1F.
+    const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(bytes, highestControl), highestControl);
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(low));
+    if (mask == 0) {
+      at += 16;
+      continue;
+    }
+    do {
+      const std::size_t end = at + static_cast<std::size_t>(std::countr_zero(mask));
+      if (kRunEnds[static_cast<unsigned char>(data[end])]) return end;
+      mask &= mask - 1;  // a control byte that is a byte of the line, such as a tab
+    } while (mask != 0);
+    at += 16;
+  }
+#else
   constexpr std::uint64_t kOnes = 0x0101010101010101;
   constexpr std::uint64_t kHighBits = 0x8080808080808080;
-  std::size_t at = from;
   while (at + 8 <= size) {
     std::uint64_t word;
     std::memcpy(&word, data + at, 8);
@@ -58,6 +81,7 @@ std::size_t runEnd(const char* data, std::size_t from, std::size_t size) {
       }
     }
   }
+#endif
   for (; at < size; ++at) {
     if (kRunEnds[static_cast<unsigned char>(data[at])]) return at;
   }

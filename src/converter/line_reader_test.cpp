@@ -70,11 +70,13 @@ TEST(LineReaderTest, LineEnds) {
        {"ab"}},
       // Double-byte characters pass as bytes.
       {"\x82\xA0\x81\x40\r\n", {"\x82\xA0\x81\x40"}},
-      // Other control bytes are line bytes, wherever they fall in the words
-      // that the reader skips eight bytes at a time.
+      // Other control bytes are line bytes, wherever they fall in the blocks
+      // of eight or sixteen bytes that the reader skips at a time.
       {"\t1234567\x1F" "12345678\x01" "abcdefghijk\r\n" "0123456789abcdef\r" "\x1B",
        {"\t1234567\x1F" "12345678\x01" "abcdefghijk", "0123456789abcdef", "\x1B"}},
       {"abcdefgh\tabcdefgh\x1A" "abcdefgh", {"abcdefgh\tabcdefgh"}},
+      {"0123456789abcde\t\x01" "123456789abcde\x1F\t" "0123456789abcdef\n" "0123456789abcdef",
+       {"0123456789abcde\t\x01" "123456789abcde\x1F\t" "0123456789abcdef", "0123456789abcdef"}},
       {std::string("abcdefgh\x7F\xFF\x80\x9F\xA0\xE0\x20\0abcdefghij\r", 27),
        {"abcdefgh\x7F\xFF\x80\x9F\xA0\xE0\x20" "abcdefghij"}},
   };
