@@ -263,14 +263,15 @@ void LinePipeline::throwFailure(std::unique_lock<std::mutex>& lock) {
 
 void LinePipeline::doInline(SjisString& line, bool ruledChecked, const LineSpan& span,
                             std::span<const JoinPoint> joins) {
-  // The spots are shown in the line as it was pushed.
+  // The spots are shown in the line as it was pushed, which is let go before
+  // the output takes its memory.
   if (spotDelivery_) spotLine_ = line;
-  const bool empty = inlineWork_.prepareAndTranslateTaking(line, ruledChecked, spotLine_, carry_,
-                                                           inlineOutput_);
+  inlineWork_.prepareAndBeginTaking(line, ruledChecked, spotLine_, carry_);
   if (spotDelivery_ && !inlineWork_.spots().empty()) {
     spotDelivery_(inlineWork_.spots(), spotLine_, joins, span);
   }
   clearLineBuffer(spotLine_);
+  const bool empty = inlineWork_.finishTaking(inlineOutput_);
   deliver_(inlineOutput_, empty, span);
   clearLineBuffer(inlineOutput_);
 }

@@ -70,13 +70,16 @@ bool LineWork::translate(const SjisString& line, bool& foreignQuoteCarry,
   return empty;
 }
 
-bool LineWork::prepareAndTranslateTaking(SjisString& line, bool ruledChecked,
-                                         std::string_view given, bool& foreignQuoteCarry,
-                                         SjisString& outputLine) {
+void LineWork::prepareAndBeginTaking(SjisString& line, bool ruledChecked, std::string_view given,
+                                     bool& foreignQuoteCarry) {
   prepare(line, ruledChecked, given);
-  translator_.translateTaking(line, foreignQuoteCarry, outputLine,
-                              noting_ ? &translationSpots_ : nullptr);
+  translator_.beginTaking(line, foreignQuoteCarry, noting_ ? &translationSpots_ : nullptr);
   if (noting_ && !translationSpots_.empty()) mapTranslationSpots();
+  given_ = {};
+}
+
+bool LineWork::finishTaking(SjisString& outputLine) {
+  translator_.finishLine(outputLine);
   const bool empty = outputLine.empty();
   cut(outputLine);
   return empty;

@@ -35,9 +35,13 @@ class LineWork {
   // Translates a prepared line (kept) into outputLine, then applies the space
   // cut. Returns whether the translation was empty (before the cut).
   bool translate(const SjisString& line, bool& foreignQuoteCarry, SjisString& outputLine);
-  // prepare and translate, taking the line over (see LineTranslator::translateTaking).
-  bool prepareAndTranslateTaking(SjisString& line, bool ruledChecked, std::string_view given,
-                                 bool& foreignQuoteCarry, SjisString& outputLine);
+  // prepare and translate, taking the line over (see LineTranslator::translateTaking),
+  // in two steps: after the first, spots() holds the line's spots and `given`
+  // is needed no more; the second writes outputLine and returns what
+  // translate returns.
+  void prepareAndBeginTaking(SjisString& line, bool ruledChecked, std::string_view given,
+                             bool& foreignQuoteCarry);
+  bool finishTaking(SjisString& outputLine);
   // When paragraphs are joined (switch L), translate leaves out the Ichitaro
   // space markers and the space cut: they belong to the joined line, and
   // finishJoined gives them to it. Otherwise finishJoined does nothing.

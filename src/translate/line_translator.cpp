@@ -35,6 +35,12 @@ void LineTranslator::translate(std::string_view inputLine, bool& foreignQuoteCar
 
 void LineTranslator::translateTaking(SjisString& inputLine, bool& foreignQuoteCarry,
                                      SjisString& outputLine, SpotNotes* notes) {
+  beginTaking(inputLine, foreignQuoteCarry, notes);
+  finishLine(outputLine);
+}
+
+void LineTranslator::beginTaking(SjisString& inputLine, bool& foreignQuoteCarry,
+                                 SpotNotes* notes) {
   if (options_.kanaInput) {
     kana_.swap(inputLine);
     noteInput(kana_, true, notes);
@@ -44,7 +50,6 @@ void LineTranslator::translateTaking(SjisString& inputLine, bool& foreignQuoteCa
     noteInput(inputLine, doubleBytes, notes);
   }
   clearLineBuffer(inputLine);
-  finishLine(outputLine);
 }
 
 // The translation copies every double-byte character of a Braille line as it

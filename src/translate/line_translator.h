@@ -59,11 +59,15 @@ class LineTranslator {
   // REQUIRES: inputLine and outputLine are different strings.
   void translateTaking(SjisString& inputLine, bool& foreignQuoteCarry,
                        SjisString& outputLine, SpotNotes* notes = nullptr);
+  // translateTaking in two steps: the first takes the input line and notes
+  // every spot of the line; finishLine then writes outputLine. Between them
+  // the caller may let go of what it kept for the spots before the output's
+  // memory is taken.
+  void beginTaking(SjisString& inputLine, bool& foreignQuoteCarry, SpotNotes* notes = nullptr);
+  // Post-processing and the output form of the line begun into outputLine.
+  void finishLine(SjisString& outputLine);
 
  private:
-  // Post-processing and the output form of kana_ into outputLine; then kana_
-  // is emptied.
-  void finishLine(SjisString& outputLine);
   void makeOutput(SjisString& outputLine);
   // Notes what the output form cannot hold of the input line, when it has
   // double-byte characters.
