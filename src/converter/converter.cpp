@@ -527,8 +527,12 @@ Summary DocumentRun::run() {
   limits.workers = sessions_ ? 0 : state_.workers;
   // UTF-8 text is half as long again as Shift-JIS (three bytes for a kana, not
   // two), and each worker has an encoder: batches of half the input keep the
-  // memory near that of Shift-JIS output.
-  if (state_.encodesOutput()) limits.batchBytes = limits.batchBytes / 2;
+  // memory near that of Shift-JIS output, and three of them out for each worker
+  // (not two) keep most of the slack that the longer batches give.
+  if (state_.encodesOutput()) {
+    limits.batchBytes = limits.batchBytes / 2;
+    limits.batchesPerWorker = 3;
+  }
   LinePipeline::TextDelivery textDelivery;
   if (state_.settings.outputMode != OutputMode::Ichitaro && sink_.takesText() && !paragraphs_) {
     textDelivery.line = [this](std::string_view text, bool empty, const LineSpan& span) {

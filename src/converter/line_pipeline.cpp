@@ -21,12 +21,14 @@ namespace {
 constexpr int kMaxWorkers = 12;
 
 // A batch's input stays below 2 GiB and its lines fewer than 2^30, so that a
-// line's end in it, a spot's bytes and a line's index fit in 32 bits.
+// line's end in it, a spot's bytes and a line's index fit in 32 bits; at least
+// one batch per worker is out at once.
 LinePipeline::Limits bounded(LinePipeline::Limits limits) {
   constexpr std::size_t kMax = std::size_t{1} << 30;
   if (limits.batchBytes > kMax) limits.batchBytes = kMax;
   if (limits.longLineBytes > kMax) limits.longLineBytes = kMax;
   if (limits.batchLines > kMax) limits.batchLines = kMax;
+  if (limits.batchesPerWorker < 1) limits.batchesPerWorker = 1;
   return limits;
 }
 
@@ -334,8 +336,10 @@ void LinePipeline::submit(std::unique_ptr<Batch> batch) {
   }
   toDo_.push_back(batch.get());
   inFlight_.push_back(std::move(batch));
-  // Bounded memory: at most two batches per worker are out at once.
-  const auto room = [this] { return failure_ || inFlight_.size() < 2 * threads_.size(); };
+  // Bounded memory: at most batchesPerWorker batches per worker are out at once.
+  const auto room = [this] {
+    return failure_ || inFlight_.size() < limits_.batchesPerWorker * threads_.size();
+  };
   // A worker is woken only when one waits, and after the lock is let go, so
   // that it does not wake only to wait for the lock.
   const bool wake = idleWorkers_ > 0;

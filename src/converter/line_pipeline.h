@@ -75,6 +75,9 @@ class LinePipeline {
     std::size_t batchBytes = 48 * 1024;     // a batch is handed out at this many input bytes
     std::size_t batchLines = 4096;          // ... or this many lines
     std::size_t longLineBytes = 64 * 1024;  // longer lines are done on the calling thread
+    // Batches out at once, for each worker: the slack that keeps the reading
+    // going while the batch that is to be written next is still being done.
+    std::size_t batchesPerWorker = 2;
   };
   // Gets each translated line (it may change the string), whether its
   // translation was empty (before the space cut) and its span.
