@@ -181,8 +181,9 @@ class LineSource {
   virtual bool readLine(std::string& line) = 0;
   // The next line appended to `text`, whose bytes before it stay; false at the
   // end of the input. The converter reads this way, which spares a copy of
-  // each line. The default goes through readLine; a class that overrides
-  // readLine of a source that overrides this overrides both.
+  // each line. The default goes through readLine. A source that overrides
+  // this (TextSource does) and whose readLine a derived class changes must
+  // have this changed too.
   virtual bool appendLine(std::string& text);
   // What failures concerning the lines name (a file's path, "-" for standard
   // input); may be empty.

@@ -117,7 +117,6 @@ void LinePipeline::push(SjisString& line, bool ruledChecked, const LineSpan& spa
   pushBegun(ruledChecked, span, joins);
 }
 
-
 void LinePipeline::dropBegunLine() {
   if (!begun_) return;
   begun_ = false;

@@ -4,7 +4,8 @@
 // everything until the document has proved long (startBytes of lines); then
 // lines are gathered into batches that worker threads prepare and translate
 // while the caller reads on. Workers only translate: every translated line is
-// handed on by the calling thread, from push, handOut or flush.
+// handed on by one thread, the calling one (from push or pushBegun, handOut or
+// flush) until the workers start, then the pipeline's writing thread.
 //
 // A worker starts each batch with the carry of an ordinary line end (no open
 // foreign quotation); a line that the document's true carry reaches otherwise
