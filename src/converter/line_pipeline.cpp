@@ -125,12 +125,12 @@ void LinePipeline::dropBegunLine() {
 
 void LinePipeline::pushBegun(bool ruledChecked, const LineSpan& span,
                              std::span<const JoinPoint> joins) {
-  begun_ = false;
-  Batch& batch = *current_;
   if (failed_) {
-    batch.input.resize(lineStart_);
+    dropBegunLine();
     return;
   }
+  begun_ = false;
+  Batch& batch = *current_;
   try {
     const std::size_t size = batch.input.size() - lineStart_;
     pushedBytes_ += size;

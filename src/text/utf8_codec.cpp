@@ -186,7 +186,8 @@ std::size_t Utf8Encoder::appendSome(std::string_view sjis, std::string& utf8, bo
       ++in;
       continue;
     }
-    // Most of the rest: a double-byte character already looked up.
+    // Most of the rest: a double-byte character already looked up, or a
+    // half-width katakana (a lead byte's single-byte entry stays 0).
     if (end - in >= 2) {
       const std::uint32_t entry = rows_[b][static_cast<unsigned char>(in[1])];
       if (holdsCharacter(entry)) {
@@ -194,6 +195,11 @@ std::size_t Utf8Encoder::appendSome(std::string_view sjis, std::string& utf8, bo
         in += 2;
         continue;
       }
+    }
+    if (holdsCharacter(table_[b])) {
+      out = putEntry(out, table_[b]);
+      ++in;
+      continue;
     }
     std::size_t taken;
     out = appendRare(std::string_view(in, end - in), more, out, taken);
